@@ -1,0 +1,57 @@
+#include "base/fd_io.hpp"
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <poll.h>
+#include <unistd.h>
+
+namespace ccommit {
+
+int WriteAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    ssize_t written = ::write(fd, data.data(), data.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        pollfd waiter{fd, POLLOUT, 0};
+        if (::poll(&waiter, 1, -1) >= 0 || errno == EINTR) continue;
+      }
+      return errno;
+    }
+    if (written == 0) return kWroteNothing;
+    data.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return 0;
+}
+
+ssize_t ReadSome(int fd, char* buffer, std::size_t size) {
+  for (;;) {
+    ssize_t got = ::read(fd, buffer, size);
+    if (got >= 0) return got;
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      pollfd waiter{fd, POLLIN, 0};
+      if (::poll(&waiter, 1, -1) >= 0 || errno == EINTR) continue;
+    }
+    return -1;
+  }
+}
+
+int ReadToEnd(int fd, std::string& out) {
+  char chunk[65536];
+  for (;;) {
+    ssize_t got = ReadSome(fd, chunk, sizeof chunk);
+    if (got < 0) return errno;
+    if (got == 0) return 0;
+    out.append(chunk, static_cast<std::size_t>(got));
+  }
+}
+
+std::string DescribeErrno(int error) {
+  std::string text = std::strerror(error);
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+}  // namespace ccommit

@@ -1,0 +1,11 @@
+#pragma once
+
+namespace ccommit {
+
+// Whether `c` is printable: a letter, mark, number, punctuation or symbol
+// (Unicode general categories L, M, N, P and S), or the ASCII space. Other
+// spaces, controls, format characters, surrogates, private-use and
+// unassigned code points are not.
+bool IsPrintable(char32_t c);
+
+}  // namespace ccommit

@@ -1,0 +1,88 @@
+#include "cli/run.hpp"
+
+#include <csignal>
+#include <fcntl.h>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+#include <vector>
+
+#include "base/fd_io.hpp"
+#include "base/output.hpp"
+#include "cli/author.hpp"
+#include "cli/command_line.hpp"
+#include "commit/commit_parts.hpp"
+#include "commit/generate_commit.hpp"
+#include "commit/git_commit.hpp"
+#include "questions/input_reader.hpp"
+#include "questions/questionnaire.hpp"
+
+namespace ccommit {
+namespace {
+
+// A closed standard descriptor is reopened on /dev/null, so that no file or
+// pipe the tool opens can take its number, and output to a closed standard
+// output is dropped quietly. A broken pipe on output must not end the tool
+// either: writes then fail and are ignored.
+void PrepareProcess() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) == -1) ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+  }
+  std::signal(SIGPIPE, SIG_IGN);
+}
+
+int ReportError(Output& out, const Error& error) {
+  out.Write(error.text);
+  out.Write("\n");
+  return 1;
+}
+
+int AskAndCommit(const Options& options, InputReader& reader, Output& out) {
+  Questionnaire questions(reader, out, ::isatty(STDIN_FILENO) == 1);
+  CommitParts parts;
+  Expected<const CommitType*> type = questions.InputType();
+  if (!type) return ReportError(out, type.error());
+  parts.Type = *type;
+  Expected<std::string> scope = questions.InputScope();
+  if (!scope) return ReportError(out, scope.error());
+  parts.Scope = std::move(*scope);
+  Expected<std::string> subject = questions.InputSubject();
+  if (!subject) return ReportError(out, subject.error());
+  parts.Subject = std::move(*subject);
+  parts.Body = questions.InputBody();
+  parts.BreakingChange = questions.InputBreakingChange();
+  parts.Closes = questions.InputCloses();
+
+  Expected<int> git_exit = GitCommit(GenerateCommit(parts), options.amend, options.sign, out);
+  if (!git_exit) return ReportError(out, git_exit.error());
+  return *git_exit == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int Run(int argc, char** argv) {
+  PrepareProcess();
+  Output out(STDOUT_FILENO);
+  InputReader reader(STDIN_FILENO, out);
+
+  std::string_view program = argc > 0 && argv[0] ? argv[0] : "ccommit";
+  std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  CommandLine command_line = ParseCommandLine(arguments);
+  switch (command_line.outcome) {
+    case CommandLine::Outcome::kHelp:
+      (void)WriteAll(STDERR_FILENO, UsageListing(program));
+      return 0;
+    case CommandLine::Outcome::kRejected:
+      (void)WriteAll(STDERR_FILENO, command_line.message + "\n" + UsageListing(program));
+      return 2;
+    case CommandLine::Outcome::kRun:
+      break;
+  }
+  if (command_line.options.author) {
+    Author(out);
+    return 0;
+  }
+  return AskAndCommit(command_line.options, reader, out);
+}
+
+}  // namespace ccommit

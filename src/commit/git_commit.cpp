@@ -1,0 +1,46 @@
+#include "commit/git_commit.hpp"
+
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "base/white_space.hpp"
+#include "commit/git_process.hpp"
+#include "commit/git_search.hpp"
+#include "commit/message_file.hpp"
+#include "commit/signal_cleanup.hpp"
+
+namespace ccommit {
+
+Expected<int> GitCommit(std::string_view message, bool amend, bool sign, Output& out) {
+  std::random_device random_device;
+  auto random = [&random_device] { return static_cast<std::uint32_t>(random_device()); };
+  Expected<MessageFile> file = MessageFile::Create(TemporaryDirectory(), random);
+  if (!file) return file.error();
+  if (std::optional<Error> error = file->Write(message)) return *error;
+
+  Expected<std::string> git = FindProgram("git", std::getenv("PATH"));
+  if (!git) return git.error();
+
+  std::vector<std::string> arguments = {"git", "commit"};
+  if (amend) arguments.push_back("--amend");
+  if (sign) arguments.push_back("-S");
+  arguments.push_back("-F");
+  arguments.push_back(file->path());
+
+  out.Flush();
+  Expected<ProcessEnd> end = [&] {
+    IgnoreInterrupts while_git_runs;
+    return RunCapturingOutput(*git, arguments);
+  }();
+  if (!end) return end.error();
+  if (end->signaled) return Error{DescribeSignalEnd(end->code, end->core_dumped)};
+
+  out.Write(TrimWhiteSpace(end->output));
+  out.Write("\n");
+  out.Flush();
+  return end->code;
+}
+
+}  // namespace ccommit

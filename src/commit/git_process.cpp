@@ -1,0 +1,153 @@
+#include "commit/git_process.hpp"
+
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "base/fd_io.hpp"
+
+extern char** environ;
+
+namespace ccommit {
+namespace {
+
+// Signals whose disposition the child gets back at their defaults, whatever
+// the tool ignores or handles. (SIGKILL and SIGSTOP cannot be changed.)
+constexpr std::array<int, 26> kResetSignals = {
+    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE,  SIGUSR1,
+    SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGCHLD,   SIGCONT, SIGTSTP, SIGTTIN,
+    SIGTTOU, SIGURG,  SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGWINCH, SIGSYS,
+};
+
+// Owns a descriptor; closes it on every way out.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd = -1) : fd_(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() { Close(); }
+  int get() const { return fd_; }
+  void Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_;
+};
+
+class SpawnSettings {
+ public:
+  SpawnSettings() {
+    posix_spawn_file_actions_init(&actions_);
+    posix_spawnattr_init(&attributes_);
+  }
+  ~SpawnSettings() {
+    posix_spawn_file_actions_destroy(&actions_);
+    posix_spawnattr_destroy(&attributes_);
+  }
+  SpawnSettings(const SpawnSettings&) = delete;
+  SpawnSettings& operator=(const SpawnSettings&) = delete;
+
+  // Returns 0 or an errno value.
+  int Prepare(int output_fd) {
+    static constexpr char kNullDevice[] = "/dev/null";
+    if (int e = posix_spawn_file_actions_addopen(&actions_, 0, kNullDevice, O_RDONLY, 0)) return e;
+    if (int e = posix_spawn_file_actions_adddup2(&actions_, output_fd, 1)) return e;
+    if (int e = posix_spawn_file_actions_adddup2(&actions_, output_fd, 2)) return e;
+
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (int signal_number : kResetSignals) sigaddset(&defaults, signal_number);
+    sigset_t empty;
+    sigemptyset(&empty);
+    if (int e = posix_spawnattr_setsigdefault(&attributes_, &defaults)) return e;
+    if (int e = posix_spawnattr_setsigmask(&attributes_, &empty)) return e;
+    return posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  }
+
+  const posix_spawn_file_actions_t* actions() const { return &actions_; }
+  const posix_spawnattr_t* attributes() const { return &attributes_; }
+
+ private:
+  posix_spawn_file_actions_t actions_;
+  posix_spawnattr_t attributes_;
+};
+
+Error SystemError(const std::string& what, int error) {
+  return Error{what + ": " + DescribeErrno(error)};
+}
+
+// Waits for `child`, retrying on EINTR. Returns 0 or an errno value.
+int WaitFor(pid_t child, int& status) {
+  while (::waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) return errno;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::string DescribeSignalEnd(int signal_number, bool core_dumped) {
+  const char* description = ::strsignal(signal_number);
+  std::string text = "signal: ";
+  if (description == nullptr || std::strncmp(description, "Unknown signal", 14) == 0) {
+    text += "signal " + std::to_string(signal_number);
+  } else {
+    for (const char* c = description; *c; ++c)
+      text += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+  }
+  if (core_dumped) text += " (core dumped)";
+  return text;
+}
+
+Expected<ProcessEnd> RunCapturingOutput(const std::string& program,
+                                        const std::vector<std::string>& arguments) {
+  int pipe_fds[2];
+  if (::pipe(pipe_fds) != 0) return SystemError("pipe", errno);
+  Descriptor read_end(pipe_fds[0]);
+  Descriptor write_end(pipe_fds[1]);
+  // Neither end may leak into git; its copies on descriptors 1 and 2 do.
+  ::fcntl(read_end.get(), F_SETFD, FD_CLOEXEC);
+  ::fcntl(write_end.get(), F_SETFD, FD_CLOEXEC);
+
+  SpawnSettings settings;
+  if (int e = settings.Prepare(write_end.get())) return SystemError("posix_spawn", e);
+
+  std::vector<char*> argv;
+  argv.reserve(arguments.size() + 1);
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+
+  pid_t child;
+  if (int e = ::posix_spawn(&child, program.c_str(), settings.actions(), settings.attributes(),
+                            argv.data(), environ))
+    return SystemError("fork/exec " + program, e);
+  write_end.Close();  // so that the pipe reaches end of file when git is done
+
+  ProcessEnd end;
+  int read_error = ReadToEnd(read_end.get(), end.output);
+  read_end.Close();
+  int status = 0;
+  if (int e = WaitFor(child, status)) return SystemError("wait", e);
+  if (read_error) return SystemError("read git output", read_error);
+
+  if (WIFSIGNALED(status)) {
+    end.signaled = true;
+    end.code = WTERMSIG(status);
+#ifdef WCOREDUMP
+    end.core_dumped = WCOREDUMP(status);
+#endif
+  } else {
+    end.code = WEXITSTATUS(status);
+  }
+  return end;
+}
+
+}  // namespace ccommit

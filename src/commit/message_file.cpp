@@ -1,0 +1,61 @@
+#include "commit/message_file.hpp"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "base/fd_io.hpp"
+
+namespace ccommit {
+
+std::string TemporaryDirectory() {
+  const char* tmpdir = std::getenv("TMPDIR");
+  return tmpdir && *tmpdir ? tmpdir : "/tmp";
+}
+
+namespace {
+
+std::string PathIn(std::string_view directory, std::string_view name) {
+  std::string path(directory);
+  if (!path.ends_with('/')) path += '/';
+  return path.append(name);
+}
+
+}  // namespace
+
+Expected<MessageFile> MessageFile::Create(std::string_view directory, const RandomSource& random) {
+  // The file and its removal on a fatal signal come into being together.
+  HoldFatalSignals hold;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    std::string path = PathIn(directory, "git_commit_" + std::to_string(random()));
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) return MessageFile(fd, std::move(path));
+    int error = errno;
+    if (error != EEXIST) return Error{"open " + path + ": " + DescribeErrno(error)};
+  }
+  return Error{"createtemp " + PathIn(directory, "git_commit_*") + ": file already exists"};
+}
+
+MessageFile::MessageFile(int fd, std::string path)
+    : fd_(fd), path_(std::move(path)), removal_(path_.c_str()) {}
+
+MessageFile::MessageFile(MessageFile&& other) noexcept
+    : fd_(other.fd_), path_(std::move(other.path_)), removal_(std::move(other.removal_)) {
+  other.fd_ = -1;
+  other.path_.clear();
+}
+
+MessageFile::~MessageFile() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!path_.empty()) ::unlink(path_.c_str());
+}
+
+std::optional<Error> MessageFile::Write(std::string_view text) {
+  int result = WriteAll(fd_, text);
+  if (result == 0) return std::nullopt;
+  std::string cause = result == kWroteNothing ? "unexpected EOF" : DescribeErrno(result);
+  return Error{"write " + path_ + ": " + cause};
+}
+
+}  // namespace ccommit
