@@ -1,0 +1,205 @@
+// Failures around the git run, and signals: the error line, the exit status,
+// and the message file gone afterwards.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <regex>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include "e2e/stand_in_git.hpp"
+
+namespace ccommit::e2e {
+namespace {
+
+constexpr char kNotFound[] = "exec: \"git\": executable file not found in $PATH\n";
+
+// The last line the tool showed.
+std::string LastLine(const std::string& out) {
+  std::size_t end = out.size() - (out.ends_with('\n') ? 1 : 0);
+  std::size_t start = out.rfind('\n', end - 1);
+  return out.substr(start == std::string::npos ? 0 : start + 1);
+}
+
+class GitRunnerTest : public StandInGitTest {};
+
+TEST_F(GitRunnerTest, GitNotFoundIsReportedAndTheFileRemoved) {
+  for (std::optional<std::string> path :
+       {std::optional<std::string>(), std::optional<std::string>(""),
+        std::optional<std::string>(tmp_.path() + ":/nonexistent")}) {
+    RunSpec spec = Spec();
+    spec.program = BinaryPath();
+    spec.environment["PATH"] = path;
+    RunResult result = RunTool(spec);
+    EXPECT_EQ(LastLine(result.out), kNotFound);
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(LeftInTmp(), "");
+  }
+}
+
+TEST_F(GitRunnerTest, GitInTheWorkingDirectoryIsNeverRun) {
+  for (std::string path : {std::string(".:") + bin_.path(), ":" + bin_.path(),
+                           "/nonexistent::" + bin_.path()}) {
+    RunSpec spec = Spec();
+    spec.directory = bin_.path();  // holds a git
+    spec.environment["PATH"] = path;
+    RunResult result = RunTool(spec);
+    EXPECT_EQ(LastLine(result.out),
+              "exec: \"git\": cannot run executable found relative to current directory\n");
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_FALSE(GitRan());
+    EXPECT_EQ(LeftInTmp(), "");
+  }
+}
+
+bool RunsUnderEmulation() {
+  // An emulator that runs this binary for another machine cannot report a
+  // failed exec from posix_spawn: the child exits 127 instead.
+  utsname machine;
+  return ::uname(&machine) == 0 && sizeof(void*) == 4 &&
+         std::string(machine.machine) == "x86_64";
+}
+
+TEST_F(GitRunnerTest, GitThatCannotBeStartedIsReported) {
+  if (RunsUnderEmulation()) GTEST_SKIP() << "exec failures are not reported under emulation";
+  testing_support::TempDir broken;
+  broken.WriteFile("git", "\x7f" "ELF but not really", 0755);
+  RunSpec spec = Spec();
+  spec.environment["PATH"] = broken.path();
+  RunResult result = RunTool(spec);
+  EXPECT_EQ(LastLine(result.out), "fork/exec " + broken.path() + "/git: exec format error\n");
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(LeftInTmp(), "");
+}
+
+TEST_F(GitRunnerTest, MessageFileThatCannotBeMadeIsReportedAndGitNotRun) {
+  tmp_.WriteFile("plain", "");
+  struct Case {
+    std::string tmpdir;
+    std::string cause;
+  };
+  for (const Case& c : {Case{tmp_ / "missing", "no such file or directory"},
+                        Case{tmp_ / "plain", "not a directory"}}) {
+    RunSpec spec = Spec();
+    spec.environment["TMPDIR"] = c.tmpdir;
+    RunResult result = RunTool(spec);
+    EXPECT_TRUE(std::regex_match(
+        LastLine(result.out),
+        std::regex("open " + c.tmpdir + "/git_commit_[0-9]+: " + c.cause + "\n")))
+        << LastLine(result.out);
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_FALSE(GitRan());
+  }
+}
+
+TEST_F(GitRunnerTest, MessageThatCannotBeWrittenIsReportedAndTheFileRemoved) {
+  RunSpec spec = Spec();
+  spec.program = "/bin/sh";
+  spec.argv0 = "sh";
+  // A file size limit of zero makes the write fail with EFBIG.
+  spec.arguments = {"-c", "trap '' XFSZ; ulimit -f 0; exec \"$0\"", BinaryPath()};
+  RunResult result = RunTool(spec);
+  EXPECT_TRUE(std::regex_match(
+      LastLine(result.out),
+      std::regex("write " + tmp_.path() + "/git_commit_[0-9]+: file too large\n")))
+      << LastLine(result.out);
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_FALSE(GitRan());
+  EXPECT_EQ(LeftInTmp(), "");
+}
+
+struct GitSignalCase {
+  const char* label;
+  const char* signal_name;
+  std::string error;
+  std::vector<int> ignored;  // by the tool when it starts
+  std::vector<int> blocked;
+};
+
+TEST_F(GitRunnerTest, GitEndedByASignalIsReportedWhatEverTheToolIgnoresOrBlocks) {
+  const GitSignalCase cases[] = {
+      {"killed", "KILL", "signal: killed\n", {}, {}},
+      {"terminated", "TERM", "signal: terminated\n", {}, {}},
+      {"interrupt_though_ignored", "INT", "signal: interrupt\n", {SIGINT, SIGQUIT}, {}},
+      {"terminated_though_blocked", "TERM", "signal: terminated\n", {}, {SIGTERM, SIGINT}},
+      {"broken_pipe_default_again", "PIPE", "signal: broken pipe\n", {SIGPIPE}, {}},
+      {"core_dumped", "QUIT", "signal: quit (core dumped)\n", {}, {}},
+  };
+  testing_support::TempDir work;  // where a core file may land
+  for (const GitSignalCase& c : cases) {
+    RunSpec spec = Spec();
+    spec.directory = work.path();
+    spec.environment["STAND_IN_GIT_KILL"] = c.signal_name;
+    spec.environment["STAND_IN_GIT_OUTPUT"] = "never shown\\n";
+    spec.ignored_signals = c.ignored;
+    spec.blocked_signals = c.blocked;
+    if (std::string(c.signal_name) == "QUIT") {
+      // A core is only reported where the limit lets one be written.
+      spec.program = "/bin/sh";
+      spec.argv0 = "sh";
+      spec.arguments = {"-c", "ulimit -c unlimited 2>/dev/null; exec \"$0\"", BinaryPath()};
+    }
+    RunResult result = RunTool(spec);
+    SCOPED_TRACE(c.label);
+    std::string shown = LastLine(result.out);
+    if (std::string(c.signal_name) == "QUIT" && shown == "signal: quit\n")
+      continue;  // the system wrote no core here (core_pattern); nothing to check
+    EXPECT_EQ(shown, c.error);
+    EXPECT_EQ(result.out.find("never shown"), std::string::npos);
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(LeftInTmp(), "");
+  }
+}
+
+// The tool waiting for a stand-in git that sleeps, started in a process
+// group of its own as a shell's foreground job would be.
+class WhileGitRunsTest : public StandInGitTest {
+ protected:
+  void Start() {
+    RunSpec spec = Spec();
+    spec.environment["STAND_IN_GIT_READY"] = log_ / "ready";
+    spec.environment["STAND_IN_GIT_SLEEP"] = "3";
+    spec.environment["STAND_IN_GIT_OUTPUT"] = "committed\\n";
+    process_.emplace(spec);
+    ASSERT_TRUE(WaitForFile(log_ / "ready"));
+  }
+  std::optional<RunningProcess> process_;
+};
+
+TEST_F(WhileGitRunsTest, InterruptToTheWholeGroupEndsGitAndIsReported) {
+  Start();
+  ::kill(-process_->pid(), SIGINT);  // Ctrl-C reaches every process of the job
+  RunResult result = process_->Finish();
+  EXPECT_EQ(result.signal, 0);
+  EXPECT_EQ(LastLine(result.out), "signal: interrupt\n");
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(LeftInTmp(), "");
+}
+
+TEST_F(WhileGitRunsTest, InterruptOrQuitToTheToolAloneLetsGitDecide) {
+  Start();
+  ::kill(process_->pid(), SIGINT);
+  ::kill(process_->pid(), SIGQUIT);
+  RunResult result = process_->Finish();
+  EXPECT_EQ(result.signal, 0);
+  EXPECT_EQ(LastLine(result.out), "committed\n");
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(LeftInTmp(), "");
+}
+
+TEST_F(WhileGitRunsTest, TerminationRemovesTheFileAndEndsTheToolBySameSignal) {
+  for (int signal_number : {SIGTERM, SIGHUP}) {
+    Start();
+    ::kill(process_->pid(), signal_number);
+    RunResult result = process_->Finish();
+    EXPECT_EQ(result.signal, signal_number);
+    EXPECT_EQ(LeftInTmp(), "");
+    process_.reset();
+    ForgetGitRun();
+    ::unlink((log_ / "ready").c_str());
+  }
+}
+
+}  // namespace
+}  // namespace ccommit::e2e
