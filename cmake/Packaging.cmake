@@ -11,18 +11,25 @@ include(GNUInstallDirs)
 
 # --- Linking ---------------------------------------------------------------
 #
-# ccommit is a short-lived program: most of a run is spent starting it, and
-# with a shared libstdc++ the dynamic loader spends more time mapping and
-# relocating the C++ runtime than the tool spends on its own work. Linking
-# the C++ runtime in keeps the start-up close to that of /bin/true while the
-# C library (and with it name services, locales and security fixes) stays
-# shared. A fully static binary starts faster still, but is not possible on
-# every system and leaves libc fixed at build time.
+# ccommit is a short-lived program: most of a run is spent starting it. With
+# a shared libstdc++ the dynamic loader spends more time mapping and
+# relocating the C++ runtime than the tool spends on its own work (about
+# twice the start-up time of /bin/true). Linking the C++ runtime in brings
+# the start-up close to that of /bin/true while the C library stays shared,
+# so name services, locales and security fixes of libc keep working as
+# usual. A fully static program starts faster still, but leaves libc fixed
+# at build time, cannot be built everywhere, and does not work with the
+# sanitizers or with valgrind's leak checks; it is there for those who want
+# it. bench/run measures the start-up.
 set(CCOMMIT_LINK "static-runtime" CACHE STRING
     "How ccommit is linked: static-runtime (C++ runtime built in, libc shared), dynamic, or static")
 set_property(CACHE CCOMMIT_LINK PROPERTY STRINGS static-runtime dynamic static)
 
 if(CCOMMIT_LINK STREQUAL "static")
+  if("${CMAKE_CXX_FLAGS} ${CMAKE_EXE_LINKER_FLAGS}" MATCHES "-fsanitize")
+    message(FATAL_ERROR "CCOMMIT_LINK=static: sanitized programs cannot be linked statically; "
+                        "use CCOMMIT_LINK=static-runtime or dynamic")
+  endif()
   check_linker_flag(CXX "-static" CCOMMIT_HAVE_LINK_STATIC)
   if(NOT CCOMMIT_HAVE_LINK_STATIC)
     message(FATAL_ERROR "CCOMMIT_LINK=static: the linker cannot build static programs here; "
@@ -79,9 +86,25 @@ optional body, breaking-change note and list of closed issues, composes
 a message of the form type(scope): subject from the answers, and runs
 git commit with it. It can also be run as the git subcommand git ccommit.]])
 set(CPACK_STRIP_FILES ON)
-set(CPACK_GENERATOR "DEB")
+# A Debian package by default where dpkg can name the architecture; a
+# tarball of the installed tree elsewhere.
+find_program(CCOMMIT_DPKG dpkg)
+mark_as_advanced(CCOMMIT_DPKG)
+if(CCOMMIT_DPKG)
+  set(CPACK_GENERATOR "DEB")
+else()
+  set(CPACK_GENERATOR "TGZ")
+endif()
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# A 32-bit build on a 64-bit x86 system (-m32) is an i386 package.
+if(CCOMMIT_DPKG AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+  execute_process(COMMAND ${CCOMMIT_DPKG} --print-architecture
+                  OUTPUT_VARIABLE ccommit_dpkg_arch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  if(ccommit_dpkg_arch STREQUAL "amd64")
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "i386")
+  endif()
+endif()
 set(CPACK_DEBIAN_PACKAGE_SECTION "vcs")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "git")
