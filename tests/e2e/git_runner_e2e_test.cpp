@@ -4,10 +4,13 @@
 
 #include <csignal>
 #include <regex>
-#include <sys/utsname.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "e2e/stand_in_git.hpp"
+
+extern char** environ;
 
 namespace ccommit::e2e {
 namespace {
@@ -53,16 +56,21 @@ TEST_F(GitRunnerTest, GitInTheWorkingDirectoryIsNeverRun) {
   }
 }
 
-bool RunsUnderEmulation() {
-  // An emulator that runs this binary for another machine cannot report a
-  // failed exec from posix_spawn: the child exits 127 instead.
-  utsname machine;
-  return ::uname(&machine) == 0 && sizeof(void*) == 4 &&
-         std::string(machine.machine) == "x86_64";
+// Under a user-mode emulator (a 32-bit build run by qemu) posix_spawn cannot
+// report a failed exec: the child exits 127 instead.
+bool SpawnReportsExecFailure() {
+  testing_support::TempDir dir;
+  dir.WriteFile("not-a-program", "junk", 0755);
+  std::string path = dir / "not-a-program";
+  char* argv[] = {path.data(), nullptr};
+  pid_t child;
+  if (::posix_spawn(&child, path.c_str(), nullptr, nullptr, argv, environ) != 0) return true;
+  ::waitpid(child, nullptr, 0);
+  return false;
 }
 
 TEST_F(GitRunnerTest, GitThatCannotBeStartedIsReported) {
-  if (RunsUnderEmulation()) GTEST_SKIP() << "exec failures are not reported under emulation";
+  if (!SpawnReportsExecFailure()) GTEST_SKIP() << "exec failures are not reported under emulation";
   testing_support::TempDir broken;
   broken.WriteFile("git", "\x7f" "ELF but not really", 0755);
   RunSpec spec = Spec();
