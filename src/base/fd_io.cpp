@@ -1,8 +1,6 @@
 #include "base/fd_io.hpp"
 
-#include <cctype>
 #include <cerrno>
-#include <cstring>
 #include <poll.h>
 #include <unistd.h>
 
@@ -46,12 +44,6 @@ int ReadToEnd(int fd, std::string& out) {
     if (got == 0) return 0;
     out.append(chunk, static_cast<std::size_t>(got));
   }
-}
-
-std::string DescribeErrno(int error) {
-  std::string text = std::strerror(error);
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
 }
 
 }  // namespace ccommit

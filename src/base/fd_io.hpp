@@ -22,8 +22,4 @@ ssize_t ReadSome(int fd, char* buffer, std::size_t size);
 // Reads `fd` to end of input, appending to `out`. Returns 0 or an errno value.
 int ReadToEnd(int fd, std::string& out);
 
-// The system's description of an errno value, in lower case
-// ("no such file or directory").
-std::string DescribeErrno(int error);
-
 }  // namespace ccommit

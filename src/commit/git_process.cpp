@@ -1,16 +1,15 @@
 #include "commit/git_process.hpp"
 
 #include <array>
-#include <cctype>
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "base/fd_io.hpp"
+#include "base/system_description.hpp"
 
 extern char** environ;
 
@@ -95,16 +94,7 @@ int WaitFor(pid_t child, int& status) {
 }  // namespace
 
 std::string DescribeSignalEnd(int signal_number, bool core_dumped) {
-  const char* description = ::strsignal(signal_number);
-  std::string text = "signal: ";
-  if (description == nullptr || std::strncmp(description, "Unknown signal", 14) == 0) {
-    text += "signal " + std::to_string(signal_number);
-  } else {
-    for (const char* c = description; *c; ++c)
-      text += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
-  }
-  if (core_dumped) text += " (core dumped)";
-  return text;
+  return "signal: " + DescribeSignal(signal_number) + (core_dumped ? " (core dumped)" : "");
 }
 
 Expected<ProcessEnd> RunCapturingOutput(const std::string& program,

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "base/fd_io.hpp"
+#include "base/system_description.hpp"
 
 namespace ccommit {
 
