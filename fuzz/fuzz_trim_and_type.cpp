@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/white_space.hpp"
+#include "text/white_space.hpp"
 #include "fuzz_support.hpp"
 #include "questions/commit_types.hpp"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "base/white_space.hpp"
+#include "text/white_space.hpp"
 #include "commit/git_process.hpp"
 #include "commit/git_search.hpp"
 #include "commit/message_file.hpp"

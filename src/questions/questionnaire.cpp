@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "base/white_space.hpp"
+#include "text/white_space.hpp"
 
 namespace ccommit {
 namespace {

@@ -1,4 +1,4 @@
-#include "base/white_space.hpp"
+#include "text/white_space.hpp"
 
 #include <gtest/gtest.h>
 
