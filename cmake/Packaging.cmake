@@ -1,4 +1,4 @@
-# How ccommit is linked, installed and packaged.
+# How ccommit is installed and packaged.
 #
 #   cmake --install build [--prefix DIR]   bin/ccommit, bin/git-ccommit -> ccommit
 #                                          and share/man/man1/ccommit.1
@@ -6,52 +6,7 @@
 #
 # Included from the top-level CMakeLists.txt once the ccommit target exists.
 
-include(CheckLinkerFlag)
 include(GNUInstallDirs)
-
-# --- Linking ---------------------------------------------------------------
-#
-# ccommit is a short-lived program: most of a run is spent starting it. With
-# a shared libstdc++ the dynamic loader spends more time mapping and
-# relocating the C++ runtime than the tool spends on its own work (about
-# twice the start-up time of /bin/true). Linking the C++ runtime in brings
-# the start-up close to that of /bin/true while the C library stays shared,
-# so name services, locales and security fixes of libc keep working as
-# usual. A fully static program starts faster still, but leaves libc fixed
-# at build time, cannot be built everywhere, and does not work with the
-# sanitizers or with valgrind's leak checks; it is there for those who want
-# it. bench/run measures the start-up.
-set(CCOMMIT_LINK "static-runtime" CACHE STRING
-    "How ccommit is linked: static-runtime (C++ runtime built in, libc shared), dynamic, or static")
-set_property(CACHE CCOMMIT_LINK PROPERTY STRINGS static-runtime dynamic static)
-
-if(CCOMMIT_LINK STREQUAL "static")
-  if("${CMAKE_CXX_FLAGS} ${CMAKE_EXE_LINKER_FLAGS}" MATCHES "-fsanitize")
-    message(FATAL_ERROR "CCOMMIT_LINK=static: sanitized programs cannot be linked statically; "
-                        "use CCOMMIT_LINK=static-runtime or dynamic")
-  endif()
-  check_linker_flag(CXX "-static" CCOMMIT_HAVE_LINK_STATIC)
-  if(NOT CCOMMIT_HAVE_LINK_STATIC)
-    message(FATAL_ERROR "CCOMMIT_LINK=static: the linker cannot build static programs here; "
-                        "use CCOMMIT_LINK=static-runtime or dynamic")
-  endif()
-  target_link_options(ccommit PRIVATE -static)
-elseif(CCOMMIT_LINK STREQUAL "static-runtime")
-  # Each flag is used where the compiler takes it: clang, for one, has no
-  # separate libgcc to link in on every system.
-  check_linker_flag(CXX "-static-libstdc++" CCOMMIT_HAVE_STATIC_LIBSTDCXX)
-  check_linker_flag(CXX "-static-libgcc" CCOMMIT_HAVE_STATIC_LIBGCC)
-  if(CCOMMIT_HAVE_STATIC_LIBSTDCXX)
-    target_link_options(ccommit PRIVATE -static-libstdc++)
-  else()
-    message(STATUS "ccommit: the C++ runtime cannot be linked in here; linking it dynamically")
-  endif()
-  if(CCOMMIT_HAVE_STATIC_LIBGCC)
-    target_link_options(ccommit PRIVATE -static-libgcc)
-  endif()
-elseif(NOT CCOMMIT_LINK STREQUAL "dynamic")
-  message(FATAL_ERROR "CCOMMIT_LINK is \"${CCOMMIT_LINK}\"; use static-runtime, dynamic or static")
-endif()
 
 # --- Installing ------------------------------------------------------------
 
