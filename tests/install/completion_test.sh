@@ -57,12 +57,13 @@ failures=0
 while IFS='|' read -r line expected; do
   [ -n "$line" ] || continue
   complete_line "$line"
-  offered=$(grep -Ex -- '-(amend|S|author|h|help)' "$scratch/offered" | LC_ALL=C sort | tr '\n' ' ')
-  offered=${offered% }
-  case $line,$expected in
-    git\ *,*-h\ *) ;;
-    git\ *,*) offered=$(printf '%s\n' $offered | grep -vx -- -h | tr '\n' ' ') offered=${offered% } ;;
+  ours='-(amend|S|author|h|help)'
+  case $line,\ $expected\  in
+    git\ *,*\ -h\ *) ;;
+    git\ *) ours='-(amend|S|author|help)' ;;
   esac
+  offered=$(grep -Ex -- "$ours" "$scratch/offered" | LC_ALL=C sort | tr '\n' ' ')
+  offered=${offered% }
   if [ "$offered" != "$expected" ]; then
     printf '%s: "%s" offers [%s], expected [%s]\n' "$shell" "$line" "$offered" "$expected" >&2
     show "$scratch/offered"

@@ -8,7 +8,7 @@
 set -u
 . "${0%/*}/common.sh"
 [ $# -eq 5 ] || fail "usage: $0 CMAKE BUILD_DIR BINDIR MANDIR DATADIR"
-cmake=$1 build=$2 bindir=$3 mandir=$4 datadir=$5
+cmake=$1 build=$2 bindir=$3 mandir=$4 datadir=$5  # all used by check_tree
 command -v git >/dev/null 2>&1 || skip "git is not installed"
 make_scratch
 
