@@ -60,18 +60,19 @@ install(TARGETS ccommit RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # Installs the relative symbolic link DIR/NAME -> TARGET, where DIR is
 # relative to the install prefix (or absolute). The link is made at install
-# time, under DESTDIR when that is set, and listed in the install manifest;
-# being relative, it stays right when the installed tree is moved or packaged.
+# time, under DESTDIR when that is set, and listed in the install manifest
+# as cmake lists files, without DESTDIR; being relative, it stays right when
+# the installed tree is moved or packaged.
 function(ccommit_install_link dir name target)
   install(CODE "set(ccommit_link_dir [[${dir}]])\nset(ccommit_link [[${name}]])\nset(ccommit_link_target [[${target}]])")
   install(CODE [[
     if(NOT IS_ABSOLUTE "${ccommit_link_dir}")
       set(ccommit_link_dir "${CMAKE_INSTALL_PREFIX}/${ccommit_link_dir}")
     endif()
-    set(ccommit_link "$ENV{DESTDIR}${ccommit_link_dir}/${ccommit_link}")
-    message(STATUS "Installing: ${ccommit_link} -> ${ccommit_link_target}")
+    set(ccommit_link "${ccommit_link_dir}/${ccommit_link}")
+    message(STATUS "Installing: $ENV{DESTDIR}${ccommit_link} -> ${ccommit_link_target}")
     file(MAKE_DIRECTORY "$ENV{DESTDIR}${ccommit_link_dir}")
-    file(CREATE_LINK "${ccommit_link_target}" "${ccommit_link}" SYMBOLIC)
+    file(CREATE_LINK "${ccommit_link_target}" "$ENV{DESTDIR}${ccommit_link}" SYMBOLIC)
     list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${ccommit_link}")
   ]])
 endfunction()
@@ -93,12 +94,23 @@ set(ccommit_bash_completions ${CMAKE_INSTALL_DATADIR}/bash-completion/completion
 install(FILES ${ccommit_completion}/bash/ccommit DESTINATION ${ccommit_bash_completions})
 ccommit_install_link(${ccommit_bash_completions} git-ccommit ccommit)
 install(FILES ${ccommit_completion}/zsh/_git-ccommit DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/site-functions)
-set(ccommit_fish ${CMAKE_INSTALL_DATADIR}/fish)
-install(FILES ${ccommit_completion}/fish/completions/ccommit.fish DESTINATION ${ccommit_fish}/vendor_completions.d)
-ccommit_install_link(${ccommit_fish}/vendor_completions.d git-ccommit.fish ccommit.fish)
+# fish looks in <dir>/fish/vendor_* for each <dir> of XDG_DATA_DIRS, and
+# when that is unset, in its own data folder only (/usr/share/fish on
+# Debian): scripts/install moves these to fish's system-wide configuration
+# folder (/etc/fish/completions, functions, conf.d) when installing into
+# /usr/local for a fish that would not look there.
+set(CCOMMIT_FISH_COMPLETIONS_DIR "${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d" CACHE STRING
+    "Folder of the fish completions (relative to the install prefix, or absolute)")
+set(CCOMMIT_FISH_FUNCTIONS_DIR "${CMAKE_INSTALL_DATADIR}/fish/vendor_functions.d" CACHE STRING
+    "Folder of the fish function that the completions use (relative to the install prefix, or absolute)")
+set(CCOMMIT_FISH_CONF_DIR "${CMAKE_INSTALL_DATADIR}/fish/vendor_conf.d" CACHE STRING
+    "Folder of the fish start-up file that completes \"git ccommit\" (relative to the install prefix, or absolute)")
+mark_as_advanced(CCOMMIT_FISH_COMPLETIONS_DIR CCOMMIT_FISH_FUNCTIONS_DIR CCOMMIT_FISH_CONF_DIR)
+install(FILES ${ccommit_completion}/fish/completions/ccommit.fish DESTINATION ${CCOMMIT_FISH_COMPLETIONS_DIR})
+ccommit_install_link(${CCOMMIT_FISH_COMPLETIONS_DIR} git-ccommit.fish ccommit.fish)
 install(FILES ${ccommit_completion}/fish/functions/__ccommit_wants_option.fish
-        DESTINATION ${ccommit_fish}/vendor_functions.d)
-install(FILES ${ccommit_completion}/fish/conf.d/ccommit.fish DESTINATION ${ccommit_fish}/vendor_conf.d)
+        DESTINATION ${CCOMMIT_FISH_FUNCTIONS_DIR})
+install(FILES ${ccommit_completion}/fish/conf.d/ccommit.fish DESTINATION ${CCOMMIT_FISH_CONF_DIR})
 
 # --- Packaging -------------------------------------------------------------
 

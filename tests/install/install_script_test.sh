@@ -3,7 +3,8 @@
 # a scratch prefix exactly the tree that an install holds, listing every file
 # in its manifest; "scripts/install --uninstall" then removes exactly those
 # files, leaving what was in the prefix before, and a second one finds
-# nothing to remove.
+# nothing to remove. A system-wide install (staged) puts each shell's files
+# where a new shell looks.
 # Usage: install_script_test.sh INSTALL_SCRIPT CMAKE BINDIR MANDIR DATADIR
 set -u
 . "${0%/*}/common.sh"
@@ -53,4 +54,47 @@ bash "$script" --uninstall >"$scratch/again.log" 2>&1 || status=$?
 grep -q 'nothing to uninstall' "$scratch/again.log" ||
   { show "$scratch/again.log"; fail "a second --uninstall does not say that nothing is installed"; }
 
-echo "PASS: scripts/install and --uninstall in $prefix"
+# A system-wide install, staged (DESTDIR): everything but fish's files is
+# the usual tree under /usr/local, and each shell's files are where a new
+# shell, with no setting of its user, looks. (Debian's fish does not look
+# in /usr/local/share/fish; the script then uses fish's own /etc/fish.)
+stage=$scratch/stage
+DESTDIR=$stage bash "$script" /usr/local >"$scratch/stage.log" 2>&1 ||
+  { show "$scratch/stage.log"; fail "DESTDIR=... scripts/install /usr/local failed"; }
+list_tree "$stage" >"$scratch/staged"
+grep -v '^usr/local/share/fish/' "$scratch/staged" | grep -v '^etc/fish/' >"$scratch/staged-others"
+sed 's|^|usr/local/|' "$scratch/expected-tree" | grep -v '^usr/local/share/fish/' >"$scratch/expected-others"
+diff -u "$scratch/expected-others" "$scratch/staged-others" >"$scratch/staged-diff" ||
+  { show "$scratch/staged-diff"; fail "the staged /usr/local install differs (diff above)"; }
+[ "$(grep -c 'fish' "$scratch/staged")" -eq 4 ] || { show "$scratch/staged"; fail "not 4 fish files"; }
+# The folder, as installed, of the fish file whose staged path matches $1.
+fish_folder() {
+  path=$(grep -E -- "$1" "$scratch/staged" | sed 's/ -> .*//')
+  [ -n "$path" ] || { show "$scratch/staged"; fail "no fish file matches $1"; }
+  dirname "/$path"
+}
+completions=$(fish_folder '/git-ccommit\.fish -> ccommit\.fish$')
+functions=$(fish_folder '/__ccommit_wants_option\.fish$')
+conf=$(fish_folder '^([^ ]*/)?(vendor_)?conf\.d/ccommit\.fish$')
+zsh_folder=/$(dirname "$(grep '/_git-ccommit$' "$scratch/staged")")
+mkdir -p "$scratch/home" || fail "mkdir failed"
+if command -v fish >/dev/null 2>&1; then
+  # shellcheck disable=SC2016  # fish expands these
+  env -i HOME="$scratch/home" PATH="$PATH" fish -c '
+    contains -- $argv[1] $fish_complete_path; or echo "completions: $argv[1]"
+    contains -- $argv[2] $fish_function_path; or echo "functions: $argv[2]"
+    contains -- $argv[3] $__fish_sysconf_dir/conf.d $__fish_vendor_confdirs; or echo "conf.d: $argv[3]"' \
+    "$completions" "$functions" "$conf" >"$scratch/fish-misses" 2>&1
+  [ -s "$scratch/fish-misses" ] &&
+    { show "$scratch/fish-misses"; fail "a new fish does not look where the fish files are"; }
+fi
+if command -v zsh >/dev/null 2>&1; then
+  env -i HOME="$scratch/home" PATH="$PATH" zsh -c 'print -rl -- $fpath' | grep -qxF "$zsh_folder" ||
+    fail "a new zsh does not look in $zsh_folder"
+fi
+DESTDIR=$stage bash "$script" --uninstall >"$scratch/uninstall.log" 2>&1 ||
+  { show "$scratch/uninstall.log"; fail "scripts/install --uninstall of the staged install failed"; }
+list_tree "$stage" >"$scratch/left"
+[ -s "$scratch/left" ] && { show "$scratch/left"; fail "--uninstall left files of the staged install"; }
+
+echo "PASS: scripts/install and --uninstall in $prefix and, staged, in /usr/local"
