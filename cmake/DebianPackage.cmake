@@ -62,12 +62,6 @@ file(COPY_FILE "${CPACK_CCOMMIT_COPYRIGHT}" "${doc}/copyright")
 file(COPY_FILE "${CPACK_CCOMMIT_CHANGELOG}" "${doc}/changelog")
 ccommit_gzip("${doc}/changelog")
 
-if(CPACK_CCOMMIT_LINTIAN_OVERRIDES)
-  set(overrides "${usr}/share/lintian/overrides")
-  file(MAKE_DIRECTORY "${overrides}")
-  file(COPY_FILE "${CPACK_CCOMMIT_LINTIAN_OVERRIDES}" "${overrides}/${CPACK_PACKAGE_NAME}")
-endif()
-
 # Permissions do not depend on the umask or on the modes in the source tree.
 file(GLOB_RECURSE entries LIST_DIRECTORIES true "${root}/*")
 foreach(entry IN LISTS entries)

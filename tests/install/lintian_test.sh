@@ -12,16 +12,19 @@ command -v lintian >/dev/null 2>&1 || skip "lintian is not installed"
 make_scratch
 build_deb "$cpack" "$build"
 
-# Status 1 means tags at or above the --fail-on levels; anything else but 0
-# means lintian itself failed.
+# With --fail-on, status 2 means tags at those levels and 1 that lintian
+# itself failed; older lintian, without --fail-on, gives 1 for errors and 2
+# when it fails. The E: and W: lines count in any case.
+if lintian --help 2>/dev/null | grep -q -- --fail-on; then
+  fail_on=--fail-on=error,warning found=2
+else
+  fail_on= found=1
+fi
 status=0
-lintian --display-info --fail-on error,warning "$deb" >"$scratch/lintian" 2>&1 || status=$?
+lintian --display-info $fail_on "$deb" >"$scratch/lintian" 2>&1 || status=$?
 echo "lintian $(basename "$deb"):"
 sed 's/^/    /' "$scratch/lintian"
-case $status in
-  0 | 1) ;;
-  *) fail "lintian failed to run (status $status)" ;;
-esac
+[ "$status" -eq 0 ] || [ "$status" -eq "$found" ] || fail "lintian failed to run (status $status)"
 if grep -Eq '^[EW]: ' "$scratch/lintian" || [ "$status" -ne 0 ]; then
   fail "lintian reports errors or warnings (above)"
 fi
