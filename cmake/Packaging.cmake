@@ -64,12 +64,12 @@ install(TARGETS ccommit RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # as cmake lists files, without DESTDIR; being relative, it stays right when
 # the installed tree is moved or packaged.
 function(ccommit_install_link dir name target)
-  install(CODE "set(ccommit_link_dir [[${dir}]])\nset(ccommit_link [[${name}]])\nset(ccommit_link_target [[${target}]])")
+  install(CODE "set(ccommit_link_dir [[${dir}]])\nset(ccommit_link_name [[${name}]])\nset(ccommit_link_target [[${target}]])")
   install(CODE [[
     if(NOT IS_ABSOLUTE "${ccommit_link_dir}")
       set(ccommit_link_dir "${CMAKE_INSTALL_PREFIX}/${ccommit_link_dir}")
     endif()
-    set(ccommit_link "${ccommit_link_dir}/${ccommit_link}")
+    set(ccommit_link "${ccommit_link_dir}/${ccommit_link_name}")
     message(STATUS "Installing: $ENV{DESTDIR}${ccommit_link} -> ${ccommit_link_target}")
     file(MAKE_DIRECTORY "$ENV{DESTDIR}${ccommit_link_dir}")
     file(CREATE_LINK "${ccommit_link_target}" "$ENV{DESTDIR}${ccommit_link}" SYMBOLIC)
