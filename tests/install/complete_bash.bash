@@ -17,9 +17,9 @@ COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
 command=${COMP_WORDS[0]}
 
 _completion_loader "$command" >/dev/null 2>&1
-spec=$(complete -p "$command" 2>/dev/null) || exit 77
-[[ $spec == *' -F '* ]] || exit 77
-function=${spec#* -F }
+registered=$(complete -p "$command" 2>/dev/null) || exit 77
+[[ $registered == *' -F '* ]] || exit 77
+function=${registered#* -F }
 function=${function%% *}
 COMPREPLY=()
 "$function" "$command" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
