@@ -40,3 +40,62 @@ check_usage() {
   esac
   grep -q '^  -amend$' "$1" || { show "$1"; fail "usage listing has no -amend"; }
 }
+
+# Installs the build tree $1 with the cmake program $2 into the prefix $3.
+install_build() {
+  "$2" --install "$1" --prefix "$3" >"$scratch/install.log" 2>&1 ||
+    { show "$scratch/install.log"; fail "cmake --install --prefix $3 failed"; }
+}
+
+# Builds the Debian package of the build tree $2 with the cpack program $1
+# in $scratch/package; sets $deb to its path.
+build_deb() {
+  (cd "$scratch" && "$1" -G DEB --config "$2/CPackConfig.cmake" -B "$scratch/package") \
+    >"$scratch/cpack.log" 2>&1 || { show "$scratch/cpack.log"; fail "cpack -G DEB failed"; }
+  set -- "$scratch"/package/*.deb
+  [ $# -eq 1 ] && [ -f "$1" ] || { show "$scratch/cpack.log"; fail "expected one .deb, found: $*"; }
+  deb=$1
+}
+
+# The entries that an install puts under its prefix, one a line, sorted: the
+# path from the prefix, and " -> TARGET" for a symbolic link. Uses $bindir,
+# $mandir and $datadir, relative to the prefix.
+expected_tree() {
+  LC_ALL=C sort <<LIST
+$bindir/ccommit
+$bindir/git-ccommit -> ccommit
+$mandir/man1/ccommit.1
+$mandir/man1/git-ccommit.1 -> ccommit.1
+$datadir/bash-completion/completions/ccommit
+$datadir/bash-completion/completions/git-ccommit -> ccommit
+$datadir/zsh/site-functions/_git-ccommit
+$datadir/fish/vendor_completions.d/ccommit.fish
+$datadir/fish/vendor_completions.d/git-ccommit.fish -> ccommit.fish
+$datadir/fish/vendor_functions.d/__ccommit_wants_option.fish
+$datadir/fish/vendor_conf.d/ccommit.fish
+LIST
+}
+
+# Lists the tree under the directory $1 as expected_tree does (directories
+# left out).
+list_tree() {
+  (cd "$1" && find . ! -type d) | sed 's|^\./||' | LC_ALL=C sort | while IFS= read -r entry; do
+    if [ -L "$1/$entry" ]; then
+      printf '%s -> %s\n' "$entry" "$(readlink "$1/$entry")"
+    else
+      printf '%s\n' "$entry"
+    fi
+  done
+}
+
+# Fails unless the tree under $1 is what expected_tree lists.
+check_tree() {
+  expected_tree >"$scratch/expected-tree"
+  list_tree "$1" >"$scratch/actual-tree"
+  diff -u "$scratch/expected-tree" "$scratch/actual-tree" >"$scratch/tree-diff" ||
+    { show "$scratch/tree-diff"; fail "the tree under $1 is not what an install puts (diff above)"; }
+  [ -x "$1/$bindir/ccommit" ] || fail "$1/$bindir/ccommit is not executable"
+  for file in $(grep -v ' -> ' "$scratch/expected-tree" | grep -v "^$bindir/"); do
+    [ -s "$1/$file" ] || fail "$1/$file is empty"
+  done
+}
