@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "base/fd.hpp"
 #include "base/fd_io.hpp"
 #include "base/system_description.hpp"
 
@@ -22,23 +23,6 @@ constexpr std::array<int, 26> kResetSignals = {
     SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE,  SIGUSR1,
     SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGCHLD,   SIGCONT, SIGTSTP, SIGTTIN,
     SIGTTOU, SIGURG,  SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGWINCH, SIGSYS,
-};
-
-// Owns a descriptor; closes it on every way out.
-class Descriptor {
- public:
-  explicit Descriptor(int fd = -1) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() { Close(); }
-  int get() const { return fd_; }
-  void Close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_;
 };
 
 class SpawnSettings {
@@ -101,8 +85,8 @@ Expected<ProcessEnd> RunCapturingOutput(const std::string& program,
                                         const std::vector<std::string>& arguments) {
   int pipe_fds[2];
   if (::pipe(pipe_fds) != 0) return SystemError("pipe", errno);
-  Descriptor read_end(pipe_fds[0]);
-  Descriptor write_end(pipe_fds[1]);
+  Fd read_end(pipe_fds[0]);
+  Fd write_end(pipe_fds[1]);
   // Neither end may leak into git; its copies on descriptors 1 and 2 do.
   ::fcntl(read_end.get(), F_SETFD, FD_CLOEXEC);
   ::fcntl(write_end.get(), F_SETFD, FD_CLOEXEC);
@@ -119,11 +103,11 @@ Expected<ProcessEnd> RunCapturingOutput(const std::string& program,
   if (int e = ::posix_spawn(&child, program.c_str(), settings.actions(), settings.attributes(),
                             argv.data(), environ))
     return SystemError("fork/exec " + program, e);
-  write_end.Close();  // so that the pipe reaches end of file when git is done
+  write_end.close();  // so that the pipe reaches end of file when git is done
 
   ProcessEnd end;
   int read_error = ReadToEnd(read_end.get(), end.output);
-  read_end.Close();
+  read_end.close();
   int status = 0;
   if (int e = WaitFor(child, status)) return SystemError("wait", e);
   if (read_error) return SystemError("read git output", read_error);

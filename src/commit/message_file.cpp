@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
 
 #include "base/fd_io.hpp"
 #include "base/system_description.hpp"
@@ -30,30 +31,29 @@ Expected<MessageFile> MessageFile::Create(std::string_view directory, const Rand
   HoldFatalSignals hold;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     std::string path = PathIn(directory, "git_commit_" + std::to_string(random()));
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) return MessageFile(fd, std::move(path));
+    Fd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (fd) return MessageFile(std::move(fd), std::move(path));
     int error = errno;
     if (error != EEXIST) return Error{"open " + path + ": " + DescribeErrno(error)};
   }
   return Error{"createtemp " + PathIn(directory, "git_commit_*") + ": file already exists"};
 }
 
-MessageFile::MessageFile(int fd, std::string path)
-    : fd_(fd), path_(std::move(path)), removal_(path_.c_str()) {}
+MessageFile::MessageFile(Fd fd, std::string path)
+    : fd_(std::move(fd)), path_(std::move(path)), removal_(path_.c_str()) {}
 
 MessageFile::MessageFile(MessageFile&& other) noexcept
-    : fd_(other.fd_), path_(std::move(other.path_)), removal_(std::move(other.removal_)) {
-  other.fd_ = -1;
-  other.path_.clear();
-}
+    : fd_(std::move(other.fd_)),
+      path_(std::exchange(other.path_, std::string())),
+      removal_(std::move(other.removal_)) {}
 
 MessageFile::~MessageFile() {
-  if (fd_ >= 0) ::close(fd_);
+  fd_.close();
   if (!path_.empty()) ::unlink(path_.c_str());
 }
 
 std::optional<Error> MessageFile::Write(std::string_view text) {
-  int result = WriteAll(fd_, text);
+  int result = WriteAll(fd_.get(), text);
   if (result == 0) return std::nullopt;
   std::string cause = result == kWroteNothing ? "unexpected EOF" : DescribeErrno(result);
   return Error{"write " + path_ + ": " + cause};
