@@ -53,9 +53,10 @@ MessageFile::~MessageFile() {
 }
 
 std::optional<Error> MessageFile::Write(std::string_view text) {
-  int result = WriteAll(fd_.get(), text);
-  if (result == 0) return std::nullopt;
-  std::string cause = result == kWroteNothing ? "unexpected EOF" : DescribeErrno(result);
+  WriteResult result = WriteAll(fd_.get(), text);
+  if (result.ok()) return std::nullopt;
+  std::string cause = result.end == WriteResult::End::kNothingTaken ? "unexpected EOF"
+                                                                     : DescribeErrno(result.error);
   return Error{"write " + path_ + ": " + cause};
 }
 

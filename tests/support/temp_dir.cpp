@@ -30,7 +30,7 @@ TempDir::~TempDir() {
 void TempDir::WriteFile(const std::string& name, const std::string& content, int mode) const {
   std::string path = *this / name;
   Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600));
-  if (!fd || WriteAll(fd.get(), content) != 0) throw std::runtime_error("cannot write " + path);
+  if (!fd || !WriteAll(fd.get(), content).ok()) throw std::runtime_error("cannot write " + path);
   ::fchmod(fd.get(), static_cast<mode_t>(mode));
 }
 

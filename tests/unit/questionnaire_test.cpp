@@ -29,7 +29,7 @@ class QuestionnaireTest : public testing::Test {
     in_file_ = std::tmpfile();
     out_file_ = std::tmpfile();
     ASSERT_TRUE(in_file_ && out_file_);
-    ASSERT_EQ(WriteAll(fileno(in_file_), input), 0);
+    ASSERT_TRUE(WriteAll(fileno(in_file_), input).ok());
     ::lseek(fileno(in_file_), 0, SEEK_SET);
     out_.emplace(fileno(out_file_));
     reader_.emplace(fileno(in_file_), *out_);
