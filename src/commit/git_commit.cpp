@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "text/white_space.hpp"
-#include "commit/git_process.hpp"
-#include "commit/git_search.hpp"
+#include "base/child_process.hpp"
+#include "base/find_program.hpp"
 #include "commit/message_file.hpp"
 #include "commit/signal_cleanup.hpp"
 

@@ -55,17 +55,4 @@ RemoveFileOnFatalSignal::~RemoveFileOnFatalSignal() {
   armed_path.store(nullptr);
 }
 
-IgnoreInterrupts::IgnoreInterrupts() {
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGINT, &ignore, &previous_interrupt_);
-  sigaction(SIGQUIT, &ignore, &previous_quit_);
-}
-
-IgnoreInterrupts::~IgnoreInterrupts() {
-  sigaction(SIGINT, &previous_interrupt_, nullptr);
-  sigaction(SIGQUIT, &previous_quit_, nullptr);
-}
-
 }  // namespace ccommit

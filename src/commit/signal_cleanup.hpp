@@ -35,18 +35,4 @@ class RemoveFileOnFatalSignal {
   std::unique_ptr<char[]> path_;  // the handler's own copy; never moves
 };
 
-// While it lives, the tool ignores SIGINT and SIGQUIT, as a shell does while
-// a foreground command runs: the keystroke reaches git, and git decides.
-class IgnoreInterrupts {
- public:
-  IgnoreInterrupts();
-  ~IgnoreInterrupts();
-  IgnoreInterrupts(const IgnoreInterrupts&) = delete;
-  IgnoreInterrupts& operator=(const IgnoreInterrupts&) = delete;
-
- private:
-  struct sigaction previous_interrupt_;
-  struct sigaction previous_quit_;
-};
-
 }  // namespace ccommit

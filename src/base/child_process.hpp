@@ -1,5 +1,6 @@
 #pragma once
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -27,5 +28,19 @@ Expected<ProcessEnd> RunCapturingOutput(const std::string& program,
 // "signal: " and the signal's description, with " (core dumped)" when the
 // system reports one.
 std::string DescribeSignalEnd(int signal_number, bool core_dumped);
+
+// While it lives, the tool ignores SIGINT and SIGQUIT, as a shell does while
+// a foreground command runs: the keystroke reaches the child, which decides.
+class IgnoreInterrupts {
+ public:
+  IgnoreInterrupts();
+  ~IgnoreInterrupts();
+  IgnoreInterrupts(const IgnoreInterrupts&) = delete;
+  IgnoreInterrupts& operator=(const IgnoreInterrupts&) = delete;
+
+ private:
+  struct sigaction previous_interrupt_;
+  struct sigaction previous_quit_;
+};
 
 }  // namespace ccommit

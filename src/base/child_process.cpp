@@ -1,4 +1,4 @@
-#include "commit/git_process.hpp"
+#include "base/child_process.hpp"
 
 #include <array>
 #include <cerrno>
@@ -87,7 +87,7 @@ Expected<ProcessEnd> RunCapturingOutput(const std::string& program,
   if (::pipe(pipe_fds) != 0) return SystemError("pipe", errno);
   Fd read_end(pipe_fds[0]);
   Fd write_end(pipe_fds[1]);
-  // Neither end may leak into git; its copies on descriptors 1 and 2 do.
+  // Neither end may leak into the child; its copies on descriptors 1 and 2 do.
   ::fcntl(read_end.get(), F_SETFD, FD_CLOEXEC);
   ::fcntl(write_end.get(), F_SETFD, FD_CLOEXEC);
 
@@ -103,7 +103,7 @@ Expected<ProcessEnd> RunCapturingOutput(const std::string& program,
   if (int e = ::posix_spawn(&child, program.c_str(), settings.actions(), settings.attributes(),
                             argv.data(), environ))
     return SystemError("fork/exec " + program, e);
-  write_end.close();  // so that the pipe reaches end of file when git is done
+  write_end.close();  // so that the pipe reaches end of file when the child is done
 
   ProcessEnd end;
   int read_error = ReadToEnd(read_end.get(), end.output);
@@ -122,6 +122,19 @@ Expected<ProcessEnd> RunCapturingOutput(const std::string& program,
     end.code = WEXITSTATUS(status);
   }
   return end;
+}
+
+IgnoreInterrupts::IgnoreInterrupts() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGINT, &ignore, &previous_interrupt_);
+  sigaction(SIGQUIT, &ignore, &previous_quit_);
+}
+
+IgnoreInterrupts::~IgnoreInterrupts() {
+  sigaction(SIGINT, &previous_interrupt_, nullptr);
+  sigaction(SIGQUIT, &previous_quit_, nullptr);
 }
 
 }  // namespace ccommit
