@@ -1,6 +1,5 @@
 #include "base/child_process.hpp"
 
-#include <array>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -10,6 +9,7 @@
 
 #include "base/fd.hpp"
 #include "base/fd_io.hpp"
+#include "base/signals.hpp"
 #include "base/system_description.hpp"
 
 extern char** environ;
@@ -17,13 +17,20 @@ extern char** environ;
 namespace ccommit {
 namespace {
 
-// Signals whose disposition the child gets back at their defaults, whatever
-// the tool ignores or handles. (SIGKILL and SIGSTOP cannot be changed.)
-constexpr std::array<int, 26> kResetSignals = {
-    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE,  SIGUSR1,
-    SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGCHLD,   SIGCONT, SIGTSTP, SIGTTIN,
-    SIGTTOU, SIGURG,  SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGWINCH, SIGSYS,
-};
+// The child's dispositions: every signal that the tool ignores or handles
+// now goes back to its default, unless the tool was started with it ignored,
+// as a shell leaves a signal ignored for its commands. (A handled signal
+// would become the default on exec anyway; naming it does no harm.)
+sigset_t SignalsToDefault() {
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (int signal_number = 1; signal_number <= HighestSignal(); ++signal_number) {
+    struct sigaction current;
+    if (sigaction(signal_number, nullptr, &current) != 0 || current.sa_handler == SIG_DFL) continue;
+    if (!IgnoredAtStart(signal_number)) sigaddset(&defaults, signal_number);
+  }
+  return defaults;
+}
 
 class SpawnSettings {
  public:
@@ -45,9 +52,7 @@ class SpawnSettings {
     if (int e = posix_spawn_file_actions_adddup2(&actions_, output_fd, 1)) return e;
     if (int e = posix_spawn_file_actions_adddup2(&actions_, output_fd, 2)) return e;
 
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (int signal_number : kResetSignals) sigaddset(&defaults, signal_number);
+    sigset_t defaults = SignalsToDefault();
     sigset_t empty;
     sigemptyset(&empty);
     if (int e = posix_spawnattr_setsigdefault(&attributes_, &defaults)) return e;

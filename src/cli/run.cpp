@@ -9,6 +9,7 @@
 
 #include "base/fd_io.hpp"
 #include "base/output.hpp"
+#include "base/signals.hpp"
 #include "cli/author.hpp"
 #include "cli/command_line.hpp"
 #include "commit/commit_parts.hpp"
@@ -61,6 +62,7 @@ int AskAndCommit(const Options& options, InputReader& reader, Output& out) {
 }  // namespace
 
 int Run(int argc, char** argv) {
+  NoteSignalsIgnoredAtStart();  // before the tool changes any
   PrepareProcess();
   Output out(STDOUT_FILENO);
   InputReader reader(STDIN_FILENO, out);
