@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <cassert>
 #include <cstring>
 #include <unistd.h>
 
@@ -36,7 +37,9 @@ HoldFatalSignals::~HoldFatalSignals() { sigprocmask(SIG_SETMASK, &previous_, nul
 RemoveFileOnFatalSignal::RemoveFileOnFatalSignal(const char* path)
     : path_(new char[std::strlen(path) + 1]) {
   std::strcpy(path_.get(), path);
-  armed_path.store(path_.get());
+  const char* nothing_armed = nullptr;
+  [[maybe_unused]] bool first = armed_path.compare_exchange_strong(nothing_armed, path_.get());
+  assert(first && "one file at a time");
 
   struct sigaction action {};
   action.sa_handler = RemoveFileAndEndBySignal;
@@ -49,7 +52,7 @@ RemoveFileOnFatalSignal::RemoveFileOnFatalSignal(const char* path)
 }
 
 RemoveFileOnFatalSignal::~RemoveFileOnFatalSignal() {
-  if (!path_) return;  // moved from, or never armed
+  if (!path_) return;  // moved from
   for (std::size_t i = 0; i < kFatalSignals.size(); ++i)
     sigaction(kFatalSignals[i], &previous_actions[i], nullptr);
   armed_path.store(nullptr);

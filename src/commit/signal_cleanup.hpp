@@ -25,7 +25,6 @@ class HoldFatalSignals {
 // previous dispositions back.
 class RemoveFileOnFatalSignal {
  public:
-  RemoveFileOnFatalSignal() = default;
   explicit RemoveFileOnFatalSignal(const char* path);
   RemoveFileOnFatalSignal(RemoveFileOnFatalSignal&& other) noexcept = default;
   RemoveFileOnFatalSignal& operator=(RemoveFileOnFatalSignal&&) = delete;
