@@ -134,32 +134,39 @@ TEST_F(GitRunnerTest, GitEndedByASignalIsReportedWhatEverTheToolIgnoresOrBlocks)
       {"interrupt_ignored_by_the_tool_only", "INT", "signal: interrupt\n", {}, {}},
       {"terminated_though_blocked", "TERM", "signal: terminated\n", {}, {SIGTERM, SIGINT}},
       {"broken_pipe_default_again", "PIPE", "signal: broken pipe\n", {}, {}},
-      {"core_dumped", "QUIT", "signal: quit (core dumped)\n", {}, {}},
   };
-  testing_support::TempDir work;  // where a core file may land
   for (const GitSignalCase& c : cases) {
     RunSpec spec = Spec();
-    spec.directory = work.path();
     spec.environment["STAND_IN_GIT_KILL"] = c.signal_name;
     spec.environment["STAND_IN_GIT_OUTPUT"] = "never shown\\n";
     spec.ignored_signals = c.ignored;
     spec.blocked_signals = c.blocked;
-    if (std::string(c.signal_name) == "QUIT") {
-      // A core is only reported where the limit lets one be written.
-      spec.program = "/bin/sh";
-      spec.argv0 = "sh";
-      spec.arguments = {"-c", "ulimit -c unlimited 2>/dev/null; exec \"$0\"", BinaryPath()};
-    }
     RunResult result = RunTool(spec);
     SCOPED_TRACE(c.label);
-    std::string shown = LastLine(result.out);
-    if (std::string(c.signal_name) == "QUIT" && shown == "signal: quit\n")
-      continue;  // the system wrote no core here (core_pattern); nothing to check
-    EXPECT_EQ(shown, c.error);
+    EXPECT_EQ(LastLine(result.out), c.error);
     EXPECT_EQ(result.out.find("never shown"), std::string::npos);
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_EQ(LeftInTmp(), "");
   }
+}
+
+TEST_F(GitRunnerTest, GitThatDumpsCoreIsReportedSo) {
+  testing_support::TempDir work;  // where the core file may land
+  RunSpec spec = Spec();
+  spec.directory = work.path();
+  spec.environment["STAND_IN_GIT_KILL"] = "QUIT";
+  spec.environment["STAND_IN_GIT_OUTPUT"] = "never shown\\n";
+  // A core is only reported where the limit lets one be written.
+  spec.program = "/bin/sh";
+  spec.argv0 = "sh";
+  spec.arguments = {"-c", "ulimit -c unlimited 2>/dev/null; exec \"$0\"", BinaryPath()};
+  RunResult result = RunTool(spec);
+  std::string shown = LastLine(result.out);
+  if (shown == "signal: quit\n") GTEST_SKIP() << "the system wrote no core here (core_pattern)";
+  EXPECT_EQ(shown, "signal: quit (core dumped)\n");
+  EXPECT_EQ(result.out.find("never shown"), std::string::npos);
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(LeftInTmp(), "");
 }
 
 // The tool waiting for a stand-in git that sleeps, started in a process
