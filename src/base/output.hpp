@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -17,10 +18,14 @@ class Output {
   Output& operator=(const Output&) = delete;
   ~Output() { Flush(); }
 
-  void Write(std::string_view text) { pending_.append(text); }
+  // A text of kWriteThrough bytes or more is not copied: what is pending
+  // goes out, then the text itself.
+  void Write(std::string_view text);
   void Flush();
 
  private:
+  static constexpr std::size_t kWriteThrough = 64 * 1024;
+
   int fd_;
   std::string pending_;
 };

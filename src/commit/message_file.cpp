@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/fd_io.hpp"
+#include "base/signals.hpp"
 #include "base/system_description.hpp"
 
 namespace ccommit {
@@ -28,7 +29,7 @@ std::string PathIn(std::string_view directory, std::string_view name) {
 
 Expected<MessageFile> MessageFile::Create(std::string_view directory, const RandomSource& random) {
   // The file and its removal on a fatal signal come into being together.
-  HoldFatalSignals hold;
+  HoldTerminatingSignals hold;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     std::string path = PathIn(directory, "git_commit_" + std::to_string(random()));
     Fd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
@@ -53,7 +54,13 @@ MessageFile::~MessageFile() {
 }
 
 std::optional<Error> MessageFile::Write(std::string_view text) {
-  WriteResult result = WriteAll(fd_.get(), text);
+  // With SIGXFSZ ignored, a write past a file-size limit fails with EFBIG,
+  // which is reported and the file removed as usual, instead of the signal
+  // ending the tool.
+  WriteResult result = [&] {
+    IgnoreSignal no_end_at_size_limit(SIGXFSZ);
+    return WriteAll(fd_.get(), text);
+  }();
   if (result.ok()) return std::nullopt;
   std::string cause = result.end == WriteResult::End::kNothingTaken ? "unexpected EOF"
                                                                      : DescribeErrno(result.error);
