@@ -5,6 +5,7 @@
 namespace ccommit {
 
 void Output::Write(std::string_view text) {
+  if (!text.empty()) at_line_start_ = text.back() == '\n';
   if (text.size() < kWriteThrough) {
     pending_.append(text);
     return;

@@ -21,6 +21,8 @@ class Output {
   // A text of kWriteThrough bytes or more is not copied: what is pending
   // goes out, then the text itself.
   void Write(std::string_view text);
+  // Whether nothing has been written yet or the last text ended a line.
+  bool AtLineStart() const { return at_line_start_; }
   void Flush();
 
  private:
@@ -28,6 +30,7 @@ class Output {
 
   int fd_;
   std::string pending_;
+  bool at_line_start_ = true;
 };
 
 }  // namespace ccommit

@@ -84,10 +84,12 @@ int RunWith(int argc, char** argv, Output& out) {
   return AskAndCommit(command_line.options, reader, out);
 }
 
-// The one line of a failure that came as an exception; written without
-// taking more memory, which may be what ran out.
+// The one line of a failure that came as an exception, on a line of its own
+// (it may cut a prompt short); written without taking more memory, which
+// may be what ran out.
 int ReportFailure(Output& out, const char* text) {
   out.Flush();
+  if (!out.AtLineStart()) (void)WriteAll(STDOUT_FILENO, "\n");
   (void)WriteAll(STDOUT_FILENO, text);
   (void)WriteAll(STDOUT_FILENO, "\n");
   return 1;
