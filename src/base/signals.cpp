@@ -46,8 +46,13 @@ void NoteSignalsIgnoredAtStart() {
   sigemptyset(&ignored_at_start);
   for (int signal_number = 1; signal_number <= HighestSignal(); ++signal_number) {
     struct sigaction current;
-    if (sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
-      sigaddset(&ignored_at_start, signal_number);
+    if (sigaction(signal_number, nullptr, &current) != 0 || current.sa_handler != SIG_IGN) continue;
+    sigaddset(&ignored_at_start, signal_number);
+    // Said once more: nothing changes on a real system, but a user-mode
+    // emulator (qemu running a 32-bit build) keeps handlers of its own
+    // underneath an inherited SIG_IGN, which then would not reach the
+    // programs the tool starts.
+    sigaction(signal_number, &current, nullptr);
   }
   ignored_at_start_noted = true;
 }
