@@ -17,13 +17,6 @@ namespace {
 
 constexpr char kNotFound[] = "exec: \"git\": executable file not found in $PATH\n";
 
-// The last line the tool showed.
-std::string LastLine(const std::string& out) {
-  std::size_t end = out.size() - (out.ends_with('\n') ? 1 : 0);
-  std::size_t start = out.rfind('\n', end - 1);
-  return out.substr(start == std::string::npos ? 0 : start + 1);
-}
-
 class GitRunnerTest : public StandInGitTest {};
 
 TEST_F(GitRunnerTest, GitNotFoundIsReportedAndTheFileRemoved) {
@@ -101,20 +94,32 @@ TEST_F(GitRunnerTest, MessageFileThatCannotBeMadeIsReportedAndGitNotRun) {
   }
 }
 
+struct WriteLimitCase {
+  const char* label;
+  const char* setup;
+  std::string answers;
+};
+
 TEST_F(GitRunnerTest, MessageThatCannotBeWrittenIsReportedAndTheFileRemoved) {
-  RunSpec spec = Spec();
-  spec.program = "/bin/sh";
-  spec.argv0 = "sh";
-  // A file size limit of zero makes the write fail with EFBIG.
-  spec.arguments = {"-c", "trap '' XFSZ; ulimit -f 0; exec \"$0\"", BinaryPath()};
-  RunResult result = RunTool(spec);
-  EXPECT_TRUE(std::regex_match(
-      LastLine(result.out),
-      std::regex("write " + tmp_.path() + "/git_commit_[0-9]+: file too large\n")))
-      << LastLine(result.out);
-  EXPECT_EQ(result.exit_code, 1);
-  EXPECT_FALSE(GitRan());
-  EXPECT_EQ(LeftInTmp(), "");
+  const WriteLimitCase cases[] = {
+      // A file size limit of zero makes the write fail with EFBIG.
+      {"limit_zero", "trap '' XFSZ; ulimit -f 0", kPlainAnswers},
+      // SIGXFSZ at its default, as a shell leaves it; a body past 512 bytes.
+      {"past_the_limit", "ulimit -f 1", "fix\nui\nlong body\n" + std::string(2048, 'b') + "\n\n\n"},
+  };
+  for (const WriteLimitCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    ForgetGitRun();
+    RunResult result = RunTool(UnderShell(Spec(c.answers), c.setup));
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_TRUE(std::regex_match(
+        LastLine(result.out),
+        std::regex("write " + tmp_.path() + "/git_commit_[0-9]+: file too large\n")))
+        << LastLine(result.out);
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_FALSE(GitRan());
+    EXPECT_EQ(LeftInTmp(), "");
+  }
 }
 
 struct GitSignalCase {
@@ -157,10 +162,7 @@ TEST_F(GitRunnerTest, GitThatDumpsCoreIsReportedSo) {
   spec.environment["STAND_IN_GIT_KILL"] = "QUIT";
   spec.environment["STAND_IN_GIT_OUTPUT"] = "never shown\\n";
   // A core is only reported where the limit lets one be written.
-  spec.program = "/bin/sh";
-  spec.argv0 = "sh";
-  spec.arguments = {"-c", "ulimit -c unlimited 2>/dev/null; exec \"$0\"", BinaryPath()};
-  RunResult result = RunTool(spec);
+  RunResult result = RunTool(UnderShell(spec, "ulimit -c unlimited 2>/dev/null"));
   std::string shown = LastLine(result.out);
   if (shown == "signal: quit\n") GTEST_SKIP() << "the system wrote no core here (core_pattern)";
   EXPECT_EQ(shown, "signal: quit (core dumped)\n");

@@ -159,6 +159,20 @@ bool RunningProcess::WaitUntilEnded(int timeout_seconds) {
 
 RunResult RunTool(const RunSpec& spec) { return RunningProcess(spec).Finish(); }
 
+RunSpec UnderShell(RunSpec spec, const std::string& setup) {
+  spec.program = "/bin/sh";
+  spec.argv0 = "sh";
+  std::vector<std::string> shell = {"-c", setup + "; exec \"$0\" \"$@\"", BinaryPath()};
+  spec.arguments.insert(spec.arguments.begin(), shell.begin(), shell.end());
+  return spec;
+}
+
+std::string LastLine(const std::string& out) {
+  std::size_t end = out.size() - (out.ends_with('\n') ? 1 : 0);
+  std::size_t start = end == 0 ? std::string::npos : out.rfind('\n', end - 1);
+  return out.substr(start == std::string::npos ? 0 : start + 1);
+}
+
 RunResult Shell(const std::string& command, const std::string& directory) {
   RunSpec spec;
   spec.program = "/bin/sh";

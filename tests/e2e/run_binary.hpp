@@ -61,6 +61,13 @@ class RunningProcess {
 
 RunResult RunTool(const RunSpec& spec);
 
+// `spec` run through "sh -c" that does `setup` (a ulimit, a trap) first
+// and then execs the ccommit binary with the spec's arguments.
+RunSpec UnderShell(RunSpec spec, const std::string& setup);
+
+// The last line of `out`, with its line end.
+std::string LastLine(const std::string& out);
+
 // Runs a shell command line; returns its exit code and standard output.
 RunResult Shell(const std::string& command, const std::string& directory = "");
 

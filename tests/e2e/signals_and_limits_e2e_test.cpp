@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -11,20 +10,6 @@
 
 namespace ccommit::e2e {
 namespace {
-
-std::string LastLine(const std::string& out) {
-  std::size_t end = out.size() - (out.ends_with('\n') ? 1 : 0);
-  std::size_t start = out.rfind('\n', end - 1);
-  return out.substr(start == std::string::npos ? 0 : start + 1);
-}
-
-// A run of ccommit through "sh -c" with `setup` (ulimit ...) done first.
-RunSpec UnderShell(RunSpec spec, const std::string& setup) {
-  spec.program = "/bin/sh";
-  spec.argv0 = "sh";
-  spec.arguments = {"-c", setup + " && exec \"$0\"", BinaryPath()};
-  return spec;
-}
 
 class SignalsAndLimitsTest : public StandInGitTest {};
 
@@ -68,21 +53,6 @@ TEST_F(SignalsAndLimitsTest, TerminatingSignalWhileGitRunsEndsBothAndLeavesNoFil
     EXPECT_EQ(result.signal, c.number);
     EXPECT_EQ(LeftInTmp(), "");
   }
-}
-
-TEST_F(SignalsAndLimitsTest, FileSizeLimitIsAWriteErrorNotADeath) {
-  // SIGXFSZ at its default, as a shell leaves it; a body past 512 bytes.
-  RunSpec spec = UnderShell(Spec("fix\nui\nlong body\n" + std::string(2048, 'b') + "\n\n\n"),
-                            "ulimit -f 1");
-  RunResult result = RunTool(spec);
-  EXPECT_EQ(result.signal, 0);
-  EXPECT_TRUE(std::regex_match(
-      LastLine(result.out),
-      std::regex("write " + tmp_.path() + "/git_commit_[0-9]+: file too large\n")))
-      << LastLine(result.out);
-  EXPECT_EQ(result.exit_code, 1);
-  EXPECT_FALSE(GitRan());
-  EXPECT_EQ(LeftInTmp(), "");
 }
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -71,7 +71,7 @@ TEST(RunCapturingOutputTest, EndsWithTheChildNotWithWhatKeepsThePipeOpen) {
 
 TEST(RunCapturingOutputTest, ProgramThatCannotBeStartedIsAnError) {
   Expected<ProcessEnd> end = RunCapturingOutput("/nonexistent/git", {"git"});
-  if (end) GTEST_SKIP() << "exec failures are not reported here (emulation)";
+  if (end) GTEST_SKIP() << "exec failures are not reported here (emulation, valgrind)";
   EXPECT_EQ(end.error().text, "fork/exec /nonexistent/git: no such file or directory");
 }
 
