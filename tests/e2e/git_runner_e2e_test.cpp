@@ -175,14 +175,16 @@ TEST_F(GitRunnerTest, GitThatDumpsCoreIsReportedSo) {
 // group of its own as a shell's foreground job would be.
 class WhileGitRunsTest : public StandInGitTest {
  protected:
-  void Start() {
+  void Start(const char* git_seconds = "3") {
     RunSpec spec = Spec();
+    spec.directory = work_.path();  // where a core file may land
     spec.environment["STAND_IN_GIT_READY"] = log_ / "ready";
-    spec.environment["STAND_IN_GIT_SLEEP"] = "3";
+    spec.environment["STAND_IN_GIT_SLEEP"] = git_seconds;
     spec.environment["STAND_IN_GIT_OUTPUT"] = "committed\\n";
     process_.emplace(spec);
     ASSERT_TRUE(WaitForFile(log_ / "ready"));
   }
+  testing_support::TempDir work_;
   std::optional<RunningProcess> process_;
 };
 
@@ -207,12 +209,38 @@ TEST_F(WhileGitRunsTest, InterruptOrQuitToTheToolAloneLetsGitDecide) {
   EXPECT_EQ(LeftInTmp(), "");
 }
 
+struct SignalCase {
+  const char* name;
+  int number;
+};
+
+// Every signal whose default ends a process (SIGINT and SIGQUIT are left to
+// git, above). The real-time signals, handled too, are left out: under a
+// user-mode emulator (a 32-bit build under qemu) their numbers are not the
+// host's.
 TEST_F(WhileGitRunsTest, TerminationRemovesTheFileAndEndsTheToolBySameSignal) {
-  for (int signal_number : {SIGTERM, SIGHUP}) {
-    Start();
-    ::kill(process_->pid(), signal_number);
+  std::vector<SignalCase> cases = {
+      {"HUP", SIGHUP},       {"TERM", SIGTERM},     {"ALRM", SIGALRM}, {"USR1", SIGUSR1},
+      {"USR2", SIGUSR2},     {"VTALRM", SIGVTALRM}, {"PROF", SIGPROF}, {"XCPU", SIGXCPU},
+      {"XFSZ", SIGXFSZ},
+#ifdef SIGPOLL
+      {"POLL", SIGPOLL},
+#endif
+#ifdef SIGSTKFLT
+      {"STKFLT", SIGSTKFLT},
+#endif
+#if defined(SIGPWR) && defined(__linux__)
+      {"PWR", SIGPWR},
+#endif
+  };
+  for (const SignalCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start("30");  // git would outlive every deadline below on its own
+    ::kill(process_->pid(), c.number);
+    ASSERT_TRUE(process_->WaitUntilEnded());
+    EXPECT_TRUE(WaitUntilGone(GitPid(), 10)) << "git was not sent the signal";
     RunResult result = process_->Finish();
-    EXPECT_EQ(result.signal, signal_number);
+    EXPECT_EQ(result.signal, c.number);
     EXPECT_EQ(LeftInTmp(), "");
     process_.reset();
     ForgetGitRun();

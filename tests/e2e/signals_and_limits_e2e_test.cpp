@@ -1,5 +1,6 @@
-// The git run under signals and limits, with a stand-in git: the tool ends
-// cleanly, leaves nothing behind, and leaves git as the caller would have it.
+// The git run under limits and with the caller's ignored signals, with a
+// stand-in git: the tool ends cleanly, leaves nothing behind, and starts git
+// as the caller would have it.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -12,48 +13,6 @@ namespace ccommit::e2e {
 namespace {
 
 class SignalsAndLimitsTest : public StandInGitTest {};
-
-struct SignalCase {
-  const char* name;
-  int number;
-};
-
-// The real-time signals, handled too, are left out: under a user-mode
-// emulator (a 32-bit build under qemu) their numbers are not the host's.
-TEST_F(SignalsAndLimitsTest, TerminatingSignalWhileGitRunsEndsBothAndLeavesNoFile) {
-  std::vector<SignalCase> cases = {
-      {"HUP", SIGHUP},       {"TERM", SIGTERM},     {"ALRM", SIGALRM}, {"USR1", SIGUSR1},
-      {"USR2", SIGUSR2},     {"VTALRM", SIGVTALRM}, {"PROF", SIGPROF}, {"XCPU", SIGXCPU},
-      {"XFSZ", SIGXFSZ},
-#ifdef SIGPOLL
-      {"POLL", SIGPOLL},
-#endif
-#ifdef SIGSTKFLT
-      {"STKFLT", SIGSTKFLT},
-#endif
-#if defined(SIGPWR) && defined(__linux__)
-      {"PWR", SIGPWR},
-#endif
-  };
-  testing_support::TempDir work;  // where a core file may land
-  for (const SignalCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    ForgetGitRun();
-    ::unlink((log_ / "ready").c_str());
-    RunSpec spec = Spec();
-    spec.directory = work.path();
-    spec.environment["STAND_IN_GIT_READY"] = log_ / "ready";
-    spec.environment["STAND_IN_GIT_SLEEP"] = "30";
-    RunningProcess tool(spec);
-    ASSERT_TRUE(WaitForFile(log_ / "ready"));
-    ::kill(tool.pid(), c.number);
-    ASSERT_TRUE(tool.WaitUntilEnded());
-    EXPECT_TRUE(WaitUntilGone(GitPid(), 10)) << "git was left running";
-    RunResult result = tool.Finish();
-    EXPECT_EQ(result.signal, c.number);
-    EXPECT_EQ(LeftInTmp(), "");
-  }
-}
 
 #if defined(__SANITIZE_ADDRESS__)
 #define CCOMMIT_UNDER_ASAN 1
