@@ -33,7 +33,14 @@ Expected<MessageFile> MessageFile::Create(std::string_view directory, const Rand
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     std::string path = PathIn(directory, "git_commit_" + std::to_string(random()));
     Fd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (fd) return MessageFile(std::move(fd), std::move(path));
+    if (fd) {
+      try {
+        return MessageFile(std::move(fd), path);
+      } catch (...) {  // no memory to arm the clean-up: the file goes at once
+        ::unlink(path.c_str());
+        throw;
+      }
+    }
     int error = errno;
     if (error != EEXIST) return Error{"open " + path + ": " + DescribeErrno(error)};
   }
