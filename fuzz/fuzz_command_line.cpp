@@ -30,7 +30,7 @@ bool EndsOptions(std::string_view argument) {
 // are read up to the first argument that ends them, and the first one that
 // is malformed, unknown, a request for help or given a bad value decides;
 // otherwise the last setting of each option holds.
-CommandLine Expected(const std::vector<std::string_view>& arguments) {
+CommandLine ReferenceParse(const std::vector<std::string_view>& arguments) {
   CommandLine expected;
   for (std::string_view argument : arguments) {
     if (EndsOptions(argument)) break;
@@ -129,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (name != "S" && name != "amend" && name != "author") FUZZ_CHECK(parsed.outcome != Outcome::kRun);
   }
 
-  FUZZ_CHECK(SameResult(parsed, Expected(arguments)));
+  FUZZ_CHECK(SameResult(parsed, ReferenceParse(arguments)));
 
   // Whatever follows a "--" is not read.
   std::vector<std::string_view> extended = arguments;

@@ -35,13 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (parts.Closes) FUZZ_CHECK(message.ends_with("Closes fix " + *parts.Closes));
   else FUZZ_CHECK(message.ends_with("\n\n"));
 
-  std::size_t length = header.size();
-  if (parts.Body) length += parts.Body->size() + 2;
-  if (parts.BreakingChange) length += 17 + parts.BreakingChange->size() + 2;
-  if (parts.Closes) length += 11 + parts.Closes->size();
-  FUZZ_CHECK(message.size() == length);
-
-  // Each present part in its place, in order, byte for byte.
+  // Each present part in its place, in order, byte for byte, and nothing
+  // after the last.
   std::size_t at = header.size();
   const auto block = [&](const std::string& text) {
     FUZZ_CHECK(message.compare(at, text.size(), text) == 0);

@@ -6,6 +6,9 @@
 
 namespace ccommit {
 
+// Thin wrappers of system calls (base/fd*) hand back errno values, 0 for none;
+// all else returns Expected<T>, or std::optional<Error> where there is no value.
+
 // An error handed back to the caller. Its text is what the user reads: the
 // entry point prints it on a line of its own, without a prefix.
 struct Error {

@@ -6,7 +6,7 @@
 
 namespace ccommit {
 
-int WriteAll(int fd, std::string_view data) {
+WriteResult WriteAll(int fd, std::string_view data) {
   while (!data.empty()) {
     ssize_t written = ::write(fd, data.data(), data.size());
     if (written < 0) {
@@ -15,12 +15,12 @@ int WriteAll(int fd, std::string_view data) {
         pollfd waiter{fd, POLLOUT, 0};
         if (::poll(&waiter, 1, -1) >= 0 || errno == EINTR) continue;
       }
-      return errno;
+      return {WriteResult::End::kFailed, errno};
     }
-    if (written == 0) return kWroteNothing;
+    if (written == 0) return {WriteResult::End::kNothingTaken, 0};
     data.remove_prefix(static_cast<std::size_t>(written));
   }
-  return 0;
+  return {};
 }
 
 ssize_t ReadSome(int fd, char* buffer, std::size_t size) {

@@ -7,12 +7,18 @@
 
 namespace ccommit {
 
-// Outcome of WriteAll: 0 when every byte was written, an errno value when the
-// system refused, or kWroteNothing when a write took no bytes without an error.
-inline constexpr int kWroteNothing = -1;
+// How WriteAll ended: every byte written, the system refused (`error` holds
+// its errno value), or a write took no bytes without reporting an error.
+struct WriteResult {
+  enum class End { kAll, kFailed, kNothingTaken };
+  End end = End::kAll;
+  int error = 0;
+
+  bool ok() const { return end == End::kAll; }
+};
 
 // Writes all of `data` to `fd`, looping over partial writes and EINTR.
-int WriteAll(int fd, std::string_view data);
+WriteResult WriteAll(int fd, std::string_view data);
 
 // One read(2) of at most `size` bytes, retried on EINTR. On a descriptor left
 // in non-blocking mode it waits for input instead of failing with EAGAIN.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -17,12 +18,19 @@ class Output {
   Output& operator=(const Output&) = delete;
   ~Output() { Flush(); }
 
-  void Write(std::string_view text) { pending_.append(text); }
+  // A text of kWriteThrough bytes or more is not copied: what is pending
+  // goes out, then the text itself.
+  void Write(std::string_view text);
+  // Whether nothing has been written yet or the last text ended a line.
+  bool AtLineStart() const { return at_line_start_; }
   void Flush();
 
  private:
+  static constexpr std::size_t kWriteThrough = 64 * 1024;
+
   int fd_;
   std::string pending_;
+  bool at_line_start_ = true;
 };
 
 }  // namespace ccommit

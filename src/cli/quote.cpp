@@ -55,8 +55,7 @@ std::string QuoteForMessage(std::string_view text) {
     if (d.code_point == U'"' || d.code_point == U'\\') {
       out += '\\';
       out += static_cast<char>(d.code_point);
-    } else if (d.code_point < 0x80 ? d.code_point >= 0x20 && d.code_point != 0x7F
-                                   : IsPrintable(d.code_point)) {
+    } else if (IsPrintable(d.code_point)) {
       out.append(text.substr(0, d.length));
     } else {
       AppendEscaped(out, d.code_point);

@@ -1,6 +1,8 @@
 #include "cli/run.hpp"
 
 #include <csignal>
+#include <exception>
+#include <new>
 #include <fcntl.h>
 #include <string>
 #include <string_view>
@@ -9,6 +11,7 @@
 
 #include "base/fd_io.hpp"
 #include "base/output.hpp"
+#include "base/signals.hpp"
 #include "cli/author.hpp"
 #include "cli/command_line.hpp"
 #include "commit/commit_parts.hpp"
@@ -58,11 +61,7 @@ int AskAndCommit(const Options& options, InputReader& reader, Output& out) {
   return *git_exit == 0 ? 0 : 1;
 }
 
-}  // namespace
-
-int Run(int argc, char** argv) {
-  PrepareProcess();
-  Output out(STDOUT_FILENO);
+int RunWith(int argc, char** argv, Output& out) {
   InputReader reader(STDIN_FILENO, out);
 
   std::string_view program = argc > 0 && argv[0] ? argv[0] : "ccommit";
@@ -83,6 +82,34 @@ int Run(int argc, char** argv) {
     return 0;
   }
   return AskAndCommit(command_line.options, reader, out);
+}
+
+// The one line of a failure that came as an exception, on a line of its own
+// (it may cut a prompt short); written without taking more memory, which
+// may be what ran out.
+int ReportFailure(Output& out, const char* text) {
+  out.Flush();
+  if (!out.AtLineStart()) (void)WriteAll(STDOUT_FILENO, "\n");
+  (void)WriteAll(STDOUT_FILENO, text);
+  (void)WriteAll(STDOUT_FILENO, "\n");
+  return 1;
+}
+
+}  // namespace
+
+int Run(int argc, char** argv) {
+  NoteSignalsIgnoredAtStart();  // before the tool changes any
+  PrepareProcess();
+  Output out(STDOUT_FILENO);
+  // Resources clean up as the exception passes (the message file is
+  // removed); then the failure is reported like any error.
+  try {
+    return RunWith(argc, argv, out);
+  } catch (const std::bad_alloc&) {
+    return ReportFailure(out, "out of memory");
+  } catch (const std::exception& failure) {
+    return ReportFailure(out, failure.what());
+  }
 }
 
 }  // namespace ccommit

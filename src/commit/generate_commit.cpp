@@ -7,13 +7,7 @@ std::string GenerateCommit(const CommitParts& parts) {
   constexpr std::string_view kClosesLabel = "Closes fix ";
   std::string_view name = parts.Type ? parts.Type->Name : std::string_view();
 
-  std::size_t size = name.size() + parts.Scope.size() + parts.Subject.size() + 6;
-  if (parts.Body) size += parts.Body->size() + 2;
-  if (parts.BreakingChange) size += kBreakingLabel.size() + parts.BreakingChange->size() + 2;
-  if (parts.Closes) size += kClosesLabel.size() + parts.Closes->size();
-
   std::string message;
-  message.reserve(size);
   message.append(name).append("(").append(parts.Scope).append("): ");
   message.append(parts.Subject).append("\n\n");
   if (parts.Body) message.append(*parts.Body).append("\n\n");

@@ -5,15 +5,19 @@
 #include <string>
 #include <vector>
 
-#include "text/white_space.hpp"
-#include "commit/git_process.hpp"
-#include "commit/git_search.hpp"
+#include "base/child_process.hpp"
+#include "base/find_program.hpp"
 #include "commit/message_file.hpp"
-#include "commit/signal_cleanup.hpp"
+#include "text/white_space.hpp"
 
 namespace ccommit {
+namespace {
 
-Expected<int> GitCommit(std::string_view message, bool amend, bool sign, Output& out) {
+constexpr std::string_view kOutputTooLarge = "the rest of git's output was too large to show\n";
+
+// Writes the message to its file and runs git on it; the file is gone again
+// when this returns, as soon as git has ended.
+Expected<ProcessEnd> RunGit(std::string_view message, bool amend, bool sign, Output& out) {
   std::random_device random_device;
   auto random = [&random_device] { return static_cast<std::uint32_t>(random_device()); };
   Expected<MessageFile> file = MessageFile::Create(TemporaryDirectory(), random);
@@ -30,15 +34,20 @@ Expected<int> GitCommit(std::string_view message, bool amend, bool sign, Output&
   arguments.push_back(file->path());
 
   out.Flush();
-  Expected<ProcessEnd> end = [&] {
-    IgnoreInterrupts while_git_runs;
-    return RunCapturingOutput(*git, arguments);
-  }();
+  IgnoreInterrupts while_git_runs;
+  return RunCapturingOutput(*git, arguments);
+}
+
+}  // namespace
+
+Expected<int> GitCommit(std::string_view message, bool amend, bool sign, Output& out) {
+  Expected<ProcessEnd> end = RunGit(message, amend, sign, out);
   if (!end) return end.error();
   if (end->signaled) return Error{DescribeSignalEnd(end->code, end->core_dumped)};
 
-  out.Write(TrimWhiteSpace(end->output));
+  out.Write(TrimWhiteSpace(end->output.view()));
   out.Write("\n");
+  if (!end->output.complete()) out.Write(kOutputTooLarge);
   out.Flush();
   return end->code;
 }

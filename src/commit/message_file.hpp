@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/error.hpp"
+#include "base/fd.hpp"
 #include "commit/signal_cleanup.hpp"
 
 namespace ccommit {
@@ -38,9 +39,9 @@ class MessageFile {
   std::optional<Error> Write(std::string_view text);
 
  private:
-  MessageFile(int fd, std::string path);
+  MessageFile(Fd fd, std::string path);
 
-  int fd_;
+  Fd fd_;
   std::string path_;
   RemoveFileOnFatalSignal removal_;
 };

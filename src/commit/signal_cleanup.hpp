@@ -2,30 +2,19 @@
 
 #include <csignal>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace ccommit {
 
-// Holds SIGINT, SIGQUIT, SIGTERM and SIGHUP back for its lifetime, so that a
-// file can be created and its removal armed with no signal in between.
-class HoldFatalSignals {
- public:
-  HoldFatalSignals();
-  ~HoldFatalSignals();
-  HoldFatalSignals(const HoldFatalSignals&) = delete;
-  HoldFatalSignals& operator=(const HoldFatalSignals&) = delete;
-
- private:
-  sigset_t previous_;
-};
-
-// While armed, SIGINT, SIGQUIT, SIGTERM or SIGHUP first removes the file at
-// `path` (with unlink, the only thing done in the handler) and then ends the
-// tool by that same signal. A signal the tool was started ignoring stays
-// ignored. One file at a time; disarmed by the destructor, which puts the
-// previous dispositions back.
+// While armed, each terminating signal (base/signals.hpp) that the tool was
+// not started ignoring ends the tool cleanly: the handler passes the signal
+// on to the child being run, if any (so that git does not go on to commit
+// alone), removes the file at `path`, and ends the tool by that same signal.
+// A signal the tool was started ignoring stays ignored. One file at a time;
+// disarmed by the destructor, which puts the previous dispositions back.
 class RemoveFileOnFatalSignal {
  public:
-  RemoveFileOnFatalSignal() = default;
   explicit RemoveFileOnFatalSignal(const char* path);
   RemoveFileOnFatalSignal(RemoveFileOnFatalSignal&& other) noexcept = default;
   RemoveFileOnFatalSignal& operator=(RemoveFileOnFatalSignal&&) = delete;
@@ -33,20 +22,7 @@ class RemoveFileOnFatalSignal {
 
  private:
   std::unique_ptr<char[]> path_;  // the handler's own copy; never moves
-};
-
-// While it lives, the tool ignores SIGINT and SIGQUIT, as a shell does while
-// a foreground command runs: the keystroke reaches git, and git decides.
-class IgnoreInterrupts {
- public:
-  IgnoreInterrupts();
-  ~IgnoreInterrupts();
-  IgnoreInterrupts(const IgnoreInterrupts&) = delete;
-  IgnoreInterrupts& operator=(const IgnoreInterrupts&) = delete;
-
- private:
-  struct sigaction previous_interrupt_;
-  struct sigaction previous_quit_;
+  std::vector<std::pair<int, struct sigaction>> previous_;  // the signals handled
 };
 
 }  // namespace ccommit

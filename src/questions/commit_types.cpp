@@ -15,6 +15,10 @@ const std::array<CommitType, 8> CommitTypes = {{
     {"chore", "构建变动"},
 }};
 
+// ChosenPosition judges one significant digit.
+static_assert(std::tuple_size_v<decltype(CommitTypes)> <= 9,
+              "a catalogue position is one digit");
+
 namespace {
 
 // The position a decimal answer names, or 0 when it names none. Numbers of

@@ -3,14 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "e2e/stand_in_git.hpp"
+#include "support/expected_texts.hpp"
 
 namespace ccommit::e2e {
 namespace {
 
-std::string Usage(const std::string& program) {
-  return "Usage of " + program +
-         ":\n  -S\t对commit进行签名\n  -amend\n    \t覆盖上次提交信息\n  -author\n    \t关于本软件开发者\n";
-}
+using testing_support::UsageListingOf;
 
 constexpr char kAuthorScreen[] =
     "welcome to our website https://example.org\n"
@@ -29,21 +27,10 @@ struct EndsEarlyCase {
 };
 
 TEST_F(CommandLineTest, HelpAndRejectionsEndBeforeAnyQuestion) {
+  // One row per outcome; the parser's rules are the unit test's.
   const EndsEarlyCase cases[] = {
-      {{"-h"}, 0, ""},
-      {{"--help"}, 0, ""},
-      {{"-help=0"}, 0, ""},
       {{"-amend", "-h"}, 0, ""},
       {{"-amend=yes"}, 2, "invalid boolean value \"yes\" for -amend: parse error\n"},
-      {{"-S="}, 2, "invalid boolean value \"\" for -S: parse error\n"},
-      {{"-amend=\xe6\x98\xaf\t\xff"}, 2,
-       "invalid boolean value \"\xe6\x98\xaf\\t\\xff\" for -amend: parse error\n"},
-      {{"-s"}, 2, "flag provided but not defined: -s\n"},
-      {{"--foo=1"}, 2, "flag provided but not defined: -foo\n"},
-      {{"-x", "-h"}, 2, "flag provided but not defined: -x\n"},
-      {{"-author", "-x"}, 2, "flag provided but not defined: -x\n"},
-      {{"---amend"}, 2, "bad flag syntax: ---amend\n"},
-      {{"-=1"}, 2, "bad flag syntax: -=1\n"},
   };
   for (const EndsEarlyCase& c : cases) {
     RunSpec spec = Spec();
@@ -52,7 +39,7 @@ TEST_F(CommandLineTest, HelpAndRejectionsEndBeforeAnyQuestion) {
     SCOPED_TRACE(c.arguments[0]);
     EXPECT_EQ(result.exit_code, c.status);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, c.err_first_line + Usage(BinaryPath()));
+    EXPECT_EQ(result.err, c.err_first_line + UsageListingOf(BinaryPath()));
     EXPECT_FALSE(GitRan());
   }
 }
@@ -62,7 +49,7 @@ TEST_F(CommandLineTest, ListingNamesTheProgramExactlyAsInvoked) {
     RunSpec spec = Spec();
     spec.argv0 = argv0;
     spec.arguments = {"-h"};
-    EXPECT_EQ(RunTool(spec).err, Usage(argv0));
+    EXPECT_EQ(RunTool(spec).err, UsageListingOf(argv0));
   }
 }
 
@@ -86,20 +73,13 @@ struct FlagsCase {
 };
 
 TEST_F(CommandLineTest, OptionsReachGitAsItsArguments) {
+  // One row per argument list git can get; the parser's rules are the unit
+  // test's.
   const FlagsCase cases[] = {
       {{}, {"commit", "-F"}},
       {{"-amend"}, {"commit", "--amend", "-F"}},
-      {{"--amend"}, {"commit", "--amend", "-F"}},
       {{"-S"}, {"commit", "-S", "-F"}},
       {{"-S", "-amend"}, {"commit", "--amend", "-S", "-F"}},
-      {{"-amend=false"}, {"commit", "-F"}},
-      {{"-amend=0", "-amend"}, {"commit", "--amend", "-F"}},
-      {{"-amend", "-amend=F"}, {"commit", "-F"}},
-      {{"-amend", "false"}, {"commit", "--amend", "-F"}},
-      {{"msg", "-amend"}, {"commit", "-F"}},
-      {{"--", "-author"}, {"commit", "-F"}},
-      {{"-", "-S"}, {"commit", "-F"}},
-      {{"-author=0"}, {"commit", "-F"}},
   };
   for (const FlagsCase& c : cases) {
     ForgetGitRun();

@@ -7,19 +7,12 @@
 #include <unistd.h>
 
 #include "e2e/stand_in_git.hpp"
+#include "support/expected_texts.hpp"
 
 namespace ccommit::e2e {
 namespace {
 
-constexpr char kDialogueShown[] =
-    "[1] feat:\t新的功能\n[2] fix:\t修补错误\n[3] docs:\t文档修改\n[4] style:\t格式变化\n"
-    "[5] refactor:\t重构代码\n[6] perf:\t性能提高\n[7] test:\t测试用例\n[8] chore:\t构建变动\n"
-    "选择或输入一个提交类型(必填): \n"
-    "说明本次提交的影响范围(必填): \n"
-    "对本次提交进行简短描述(必填): \n"
-    "对本次提交进行完整描述(选填): \n"
-    "如果当前代码版本与上一版本不兼容, 对变动、变动的理由及迁移的方法进行描述(选填): \n"
-    "如果本次提交针对某个issue, 列出关闭的issues(选填): \n";
+const std::string kDialogueShown = testing_support::AcceptedDialogueShown();
 
 class DialogueTest : public StandInGitTest {};
 
@@ -29,7 +22,7 @@ TEST_F(DialogueTest, PipedDialogueCommitsThroughAPrivateFileThatIsThenRemoved) {
   RunResult result = RunTool(spec);
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.err, "");
-  EXPECT_EQ(result.out, std::string(kDialogueShown) + "[main 1a2b3c4] docs(ui): fix typo\n");
+  EXPECT_EQ(result.out, kDialogueShown + "[main 1a2b3c4] docs(ui): fix typo\n");
   EXPECT_EQ(Message(), kPlainMessage);
   EXPECT_EQ(MessageFileMode(), "600");
   EXPECT_TRUE(std::regex_match(MessageFileName(),
@@ -87,7 +80,7 @@ TEST_F(DialogueTest, ShowsGitsTrimmedOutputAndExitsByItsOutcome) {
     spec.environment["STAND_IN_GIT_EXIT"] = c.exit_code;
     RunResult result = RunTool(spec);
     SCOPED_TRACE(c.label);
-    EXPECT_EQ(result.out, std::string(kDialogueShown) + c.shown);
+    EXPECT_EQ(result.out, kDialogueShown + c.shown);
     EXPECT_EQ(result.exit_code, c.status);
     EXPECT_EQ(LeftInTmp(), "");
   }

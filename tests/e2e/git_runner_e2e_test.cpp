@@ -17,13 +17,6 @@ namespace {
 
 constexpr char kNotFound[] = "exec: \"git\": executable file not found in $PATH\n";
 
-// The last line the tool showed.
-std::string LastLine(const std::string& out) {
-  std::size_t end = out.size() - (out.ends_with('\n') ? 1 : 0);
-  std::size_t start = out.rfind('\n', end - 1);
-  return out.substr(start == std::string::npos ? 0 : start + 1);
-}
-
 class GitRunnerTest : public StandInGitTest {};
 
 TEST_F(GitRunnerTest, GitNotFoundIsReportedAndTheFileRemoved) {
@@ -101,20 +94,32 @@ TEST_F(GitRunnerTest, MessageFileThatCannotBeMadeIsReportedAndGitNotRun) {
   }
 }
 
+struct WriteLimitCase {
+  const char* label;
+  const char* setup;
+  std::string answers;
+};
+
 TEST_F(GitRunnerTest, MessageThatCannotBeWrittenIsReportedAndTheFileRemoved) {
-  RunSpec spec = Spec();
-  spec.program = "/bin/sh";
-  spec.argv0 = "sh";
-  // A file size limit of zero makes the write fail with EFBIG.
-  spec.arguments = {"-c", "trap '' XFSZ; ulimit -f 0; exec \"$0\"", BinaryPath()};
-  RunResult result = RunTool(spec);
-  EXPECT_TRUE(std::regex_match(
-      LastLine(result.out),
-      std::regex("write " + tmp_.path() + "/git_commit_[0-9]+: file too large\n")))
-      << LastLine(result.out);
-  EXPECT_EQ(result.exit_code, 1);
-  EXPECT_FALSE(GitRan());
-  EXPECT_EQ(LeftInTmp(), "");
+  const WriteLimitCase cases[] = {
+      // A file size limit of zero makes the write fail with EFBIG.
+      {"limit_zero", "trap '' XFSZ; ulimit -f 0", kPlainAnswers},
+      // SIGXFSZ at its default, as a shell leaves it; a body past 512 bytes.
+      {"past_the_limit", "ulimit -f 1", "fix\nui\nlong body\n" + std::string(2048, 'b') + "\n\n\n"},
+  };
+  for (const WriteLimitCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    ForgetGitRun();
+    RunResult result = RunTool(UnderShell(Spec(c.answers), c.setup));
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_TRUE(std::regex_match(
+        LastLine(result.out),
+        std::regex("write " + tmp_.path() + "/git_commit_[0-9]+: file too large\n")))
+        << LastLine(result.out);
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_FALSE(GitRan());
+    EXPECT_EQ(LeftInTmp(), "");
+  }
 }
 
 struct GitSignalCase {
@@ -129,49 +134,57 @@ TEST_F(GitRunnerTest, GitEndedByASignalIsReportedWhatEverTheToolIgnoresOrBlocks)
   const GitSignalCase cases[] = {
       {"killed", "KILL", "signal: killed\n", {}, {}},
       {"terminated", "TERM", "signal: terminated\n", {}, {}},
-      {"interrupt_though_ignored", "INT", "signal: interrupt\n", {SIGINT, SIGQUIT}, {}},
+      // The tool ignores SIGINT while git runs and SIGPIPE throughout; git
+      // gets both back at their defaults.
+      {"interrupt_ignored_by_the_tool_only", "INT", "signal: interrupt\n", {}, {}},
       {"terminated_though_blocked", "TERM", "signal: terminated\n", {}, {SIGTERM, SIGINT}},
-      {"broken_pipe_default_again", "PIPE", "signal: broken pipe\n", {SIGPIPE}, {}},
-      {"core_dumped", "QUIT", "signal: quit (core dumped)\n", {}, {}},
+      {"broken_pipe_default_again", "PIPE", "signal: broken pipe\n", {}, {}},
   };
-  testing_support::TempDir work;  // where a core file may land
   for (const GitSignalCase& c : cases) {
     RunSpec spec = Spec();
-    spec.directory = work.path();
     spec.environment["STAND_IN_GIT_KILL"] = c.signal_name;
     spec.environment["STAND_IN_GIT_OUTPUT"] = "never shown\\n";
     spec.ignored_signals = c.ignored;
     spec.blocked_signals = c.blocked;
-    if (std::string(c.signal_name) == "QUIT") {
-      // A core is only reported where the limit lets one be written.
-      spec.program = "/bin/sh";
-      spec.argv0 = "sh";
-      spec.arguments = {"-c", "ulimit -c unlimited 2>/dev/null; exec \"$0\"", BinaryPath()};
-    }
     RunResult result = RunTool(spec);
     SCOPED_TRACE(c.label);
-    std::string shown = LastLine(result.out);
-    if (std::string(c.signal_name) == "QUIT" && shown == "signal: quit\n")
-      continue;  // the system wrote no core here (core_pattern); nothing to check
-    EXPECT_EQ(shown, c.error);
+    EXPECT_EQ(LastLine(result.out), c.error);
     EXPECT_EQ(result.out.find("never shown"), std::string::npos);
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_EQ(LeftInTmp(), "");
   }
 }
 
+TEST_F(GitRunnerTest, GitThatDumpsCoreIsReportedSo) {
+  testing_support::TempDir work;  // where the core file may land
+  RunSpec spec = Spec();
+  spec.directory = work.path();
+  spec.environment["STAND_IN_GIT_KILL"] = "QUIT";
+  spec.environment["STAND_IN_GIT_OUTPUT"] = "never shown\\n";
+  // A core is only reported where the limit lets one be written.
+  RunResult result = RunTool(UnderShell(spec, "ulimit -c unlimited 2>/dev/null"));
+  std::string shown = LastLine(result.out);
+  if (shown == "signal: quit\n") GTEST_SKIP() << "the system wrote no core here (core_pattern)";
+  EXPECT_EQ(shown, "signal: quit (core dumped)\n");
+  EXPECT_EQ(result.out.find("never shown"), std::string::npos);
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(LeftInTmp(), "");
+}
+
 // The tool waiting for a stand-in git that sleeps, started in a process
 // group of its own as a shell's foreground job would be.
 class WhileGitRunsTest : public StandInGitTest {
  protected:
-  void Start() {
+  void Start(const char* git_seconds = "3") {
     RunSpec spec = Spec();
+    spec.directory = work_.path();  // where a core file may land
     spec.environment["STAND_IN_GIT_READY"] = log_ / "ready";
-    spec.environment["STAND_IN_GIT_SLEEP"] = "3";
+    spec.environment["STAND_IN_GIT_SLEEP"] = git_seconds;
     spec.environment["STAND_IN_GIT_OUTPUT"] = "committed\\n";
     process_.emplace(spec);
     ASSERT_TRUE(WaitForFile(log_ / "ready"));
   }
+  testing_support::TempDir work_;
   std::optional<RunningProcess> process_;
 };
 
@@ -196,12 +209,38 @@ TEST_F(WhileGitRunsTest, InterruptOrQuitToTheToolAloneLetsGitDecide) {
   EXPECT_EQ(LeftInTmp(), "");
 }
 
+struct SignalCase {
+  const char* name;
+  int number;
+};
+
+// Every signal whose default ends a process (SIGINT and SIGQUIT are left to
+// git, above). The real-time signals, handled too, are left out: under a
+// user-mode emulator (a 32-bit build under qemu) their numbers are not the
+// host's.
 TEST_F(WhileGitRunsTest, TerminationRemovesTheFileAndEndsTheToolBySameSignal) {
-  for (int signal_number : {SIGTERM, SIGHUP}) {
-    Start();
-    ::kill(process_->pid(), signal_number);
+  std::vector<SignalCase> cases = {
+      {"HUP", SIGHUP},       {"TERM", SIGTERM},     {"ALRM", SIGALRM}, {"USR1", SIGUSR1},
+      {"USR2", SIGUSR2},     {"VTALRM", SIGVTALRM}, {"PROF", SIGPROF}, {"XCPU", SIGXCPU},
+      {"XFSZ", SIGXFSZ},
+#ifdef SIGPOLL
+      {"POLL", SIGPOLL},
+#endif
+#ifdef SIGSTKFLT
+      {"STKFLT", SIGSTKFLT},
+#endif
+#if defined(SIGPWR) && defined(__linux__)
+      {"PWR", SIGPWR},
+#endif
+  };
+  for (const SignalCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start("30");  // git would outlive every deadline below on its own
+    ::kill(process_->pid(), c.number);
+    ASSERT_TRUE(process_->WaitUntilEnded());
+    EXPECT_TRUE(WaitUntilGone(GitPid(), 10)) << "git was not sent the signal";
     RunResult result = process_->Finish();
-    EXPECT_EQ(result.signal, signal_number);
+    EXPECT_EQ(result.signal, c.number);
     EXPECT_EQ(LeftInTmp(), "");
     process_.reset();
     ForgetGitRun();

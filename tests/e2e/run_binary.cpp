@@ -1,6 +1,7 @@
 #include "e2e/run_binary.hpp"
 
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
@@ -144,7 +145,33 @@ RunResult RunningProcess::Finish(int timeout_seconds) {
   return result;
 }
 
+bool RunningProcess::WaitUntilEnded(int timeout_seconds) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
+  for (;;) {
+    siginfo_t info{};
+    if (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+        info.si_pid == pid_)
+      return true;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
 RunResult RunTool(const RunSpec& spec) { return RunningProcess(spec).Finish(); }
+
+RunSpec UnderShell(RunSpec spec, const std::string& setup) {
+  spec.program = "/bin/sh";
+  spec.argv0 = "sh";
+  std::vector<std::string> shell = {"-c", setup + "; exec \"$0\" \"$@\"", BinaryPath()};
+  spec.arguments.insert(spec.arguments.begin(), shell.begin(), shell.end());
+  return spec;
+}
+
+std::string LastLine(const std::string& out) {
+  std::size_t end = out.size() - (out.ends_with('\n') ? 1 : 0);
+  std::size_t start = end == 0 ? std::string::npos : out.rfind('\n', end - 1);
+  return out.substr(start == std::string::npos ? 0 : start + 1);
+}
 
 RunResult Shell(const std::string& command, const std::string& directory) {
   RunSpec spec;
@@ -153,6 +180,18 @@ RunResult Shell(const std::string& command, const std::string& directory) {
   spec.arguments = {"-c", command};
   spec.directory = directory;
   return RunTool(spec);
+}
+
+bool WaitUntilGone(pid_t pid, int timeout_seconds) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
+  for (;;) {
+    if (::kill(pid, 0) != 0 && errno == ESRCH) return true;
+    // An orphan's zombie may stay while nobody reaps it.
+    std::string state = Shell("ps -o stat= -p " + std::to_string(pid)).out;
+    if (state.empty() || state.front() == 'Z') return true;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
 }
 
 bool WaitForFile(const std::string& path, int timeout_seconds) {

@@ -42,6 +42,10 @@ class RunningProcess {
   RunningProcess& operator=(const RunningProcess&) = delete;
 
   pid_t pid() const { return pid_; }
+  // Waits until the process has ended, for at most `timeout_seconds`,
+  // without reaping it (nor killing what it left in its group): Finish
+  // still gives the result.
+  bool WaitUntilEnded(int timeout_seconds = 30);
   // Feeds the input, collects the output and waits, killing the process
   // after `timeout_seconds` (the result then says so in `err`).
   RunResult Finish(int timeout_seconds = 60);
@@ -57,8 +61,19 @@ class RunningProcess {
 
 RunResult RunTool(const RunSpec& spec);
 
+// `spec` run through "sh -c" that does `setup` (a ulimit, a trap) first
+// and then execs the ccommit binary with the spec's arguments.
+RunSpec UnderShell(RunSpec spec, const std::string& setup);
+
+// The last line of `out`, with its line end.
+std::string LastLine(const std::string& out);
+
 // Runs a shell command line; returns its exit code and standard output.
 RunResult Shell(const std::string& command, const std::string& directory = "");
+
+// Waits until the process `pid` (not a child of the test) is gone or a
+// zombie, for at most `timeout_seconds`.
+bool WaitUntilGone(pid_t pid, int timeout_seconds = 30);
 
 // Waits until `path` exists, for at most `timeout_seconds`.
 bool WaitForFile(const std::string& path, int timeout_seconds = 30);

@@ -20,9 +20,12 @@ printf '%s' "$file" > "$log/file"
 cat "$file" > "$log/message"
 (stat -c %a "$file" 2>/dev/null || stat -f %Lp "$file") > "$log/mode"
 cat > "$log/stdin"
+echo $$ > "$log/pid"
+[ -r /proc/$$/status ] && grep '^SigIgn:' /proc/$$/status > "$log/sigign"
 [ -n "$STAND_IN_GIT_READY" ] && : > "$STAND_IN_GIT_READY"
 [ -n "$STAND_IN_GIT_SLEEP" ] && sleep "$STAND_IN_GIT_SLEEP"
 [ -n "$STAND_IN_GIT_KILL" ] && kill -s "$STAND_IN_GIT_KILL" $$
+[ -n "$STAND_IN_GIT_BULK" ] && head -c "$STAND_IN_GIT_BULK" /dev/zero | tr '\0' x
 printf "$STAND_IN_GIT_OUTPUT"
 printf "$STAND_IN_GIT_ERROR" >&2
 exit "${STAND_IN_GIT_EXIT:-0}"
@@ -75,5 +78,16 @@ std::string StandInGitTest::MessageFileMode() const {
 }
 std::string StandInGitTest::Message() const { return testing_support::ReadFile(log_ / "message"); }
 std::string StandInGitTest::GitInput() const { return testing_support::ReadFile(log_ / "stdin"); }
+
+pid_t StandInGitTest::GitPid() const {
+  return static_cast<pid_t>(std::stol(testing_support::ReadFile(log_ / "pid")));
+}
+
+std::optional<unsigned long long> StandInGitTest::GitIgnoredSignals() const {
+  struct stat info;
+  if (::stat((log_ / "sigign").c_str(), &info) != 0) return std::nullopt;
+  std::string line = testing_support::ReadFile(log_ / "sigign");  // "SigIgn:\t0000000000000001"
+  return std::stoull(line.substr(line.find(':') + 1), nullptr, 16);
+}
 
 }  // namespace ccommit::e2e

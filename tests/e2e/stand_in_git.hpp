@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 #include "e2e/run_binary.hpp"
@@ -32,6 +34,11 @@ class StandInGitTest : public testing::Test {
   std::string MessageFileMode() const;
   std::string Message() const;
   std::string GitInput() const;
+  // The stand-in's process number.
+  pid_t GitPid() const;
+  // The SigIgn line of the stand-in's /proc/PID/status, as a mask; absent
+  // where there is no /proc.
+  std::optional<unsigned long long> GitIgnoredSignals() const;
   // The entries left in the private TMPDIR ("" when none).
   std::string LeftInTmp() const { return tmp_.List(); }
 

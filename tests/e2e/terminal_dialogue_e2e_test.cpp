@@ -13,9 +13,12 @@
 #include <unistd.h>
 
 #include "e2e/stand_in_git.hpp"
+#include "support/expected_texts.hpp"
 
 namespace ccommit::e2e {
 namespace {
+
+using namespace testing_support;  // the expected texts
 
 class TerminalDialogueTest : public StandInGitTest {
  protected:
@@ -90,22 +93,24 @@ class TerminalDialogueTest : public StandInGitTest {
 TEST_F(TerminalDialogueTest, EndOfInputKeystrokeAtARequiredQuestionAsksAgain) {
   Start();
   char eof = '\x04';
-  ASSERT_TRUE(WaitFor("选择或输入一个提交类型(必填): "));
+  ASSERT_TRUE(WaitFor(std::string(kTypePrompt)));
   Type(std::string(1, eof));  // Ctrl-D on an empty line
-  ASSERT_TRUE(WaitFor("[8] chore:\t构建变动"));
-  ASSERT_TRUE(WaitFor("选择或输入一个提交类型(必填): "));
+  // The list's last entry (the terminal shows its line ends as CR LF).
+  std::string_view list = kCatalogueList.substr(0, kCatalogueList.size() - 1);
+  ASSERT_TRUE(WaitFor(std::string(list.substr(list.rfind('\n') + 1))));
+  ASSERT_TRUE(WaitFor(std::string(kTypePrompt)));
   Type("fix\n");
-  ASSERT_TRUE(WaitFor("说明本次提交的影响范围(必填): "));
+  ASSERT_TRUE(WaitFor(std::string(kScopePrompt)));
   Type(std::string(1, eof));
-  ASSERT_TRUE(WaitFor("说明本次提交的影响范围(必填): "));
+  ASSERT_TRUE(WaitFor(std::string(kScopePrompt)));
   Type("ui\n");
-  ASSERT_TRUE(WaitFor("对本次提交进行简短描述(必填): "));
+  ASSERT_TRUE(WaitFor(std::string(kSubjectPrompt)));
   Type("label\n");
-  ASSERT_TRUE(WaitFor("对本次提交进行完整描述(选填): "));
+  ASSERT_TRUE(WaitFor(std::string(kBodyPrompt)));
   Type(std::string(1, eof));  // an optional question takes it as no answer
-  ASSERT_TRUE(WaitFor("(选填): "));
+  ASSERT_TRUE(WaitFor(std::string(kBreakingPrompt)));
   Type("\n");
-  ASSERT_TRUE(WaitFor("列出关闭的issues(选填): "));
+  ASSERT_TRUE(WaitFor(std::string(kClosesPrompt)));
   Type("#3\n");
   EXPECT_EQ(Wait(), 0);
   EXPECT_EQ(Message(), "fix(ui): label\n\nCloses fix #3");

@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "base/fd.hpp"
 #include "base/fd_io.hpp"
 
 namespace ccommit::testing_support {
@@ -28,10 +29,9 @@ TempDir::~TempDir() {
 
 void TempDir::WriteFile(const std::string& name, const std::string& content, int mode) const {
   std::string path = *this / name;
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (fd < 0 || WriteAll(fd, content) != 0) throw std::runtime_error("cannot write " + path);
-  ::fchmod(fd, static_cast<mode_t>(mode));
-  ::close(fd);
+  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600));
+  if (!fd || !WriteAll(fd.get(), content).ok()) throw std::runtime_error("cannot write " + path);
+  ::fchmod(fd.get(), static_cast<mode_t>(mode));
 }
 
 std::string TempDir::List() const {
@@ -46,10 +46,9 @@ std::string TempDir::List() const {
 
 std::string ReadFile(const std::string& path) {
   std::string content;
-  int fd = ::open(path.c_str(), O_RDONLY);
-  if (fd < 0) throw std::runtime_error("cannot open " + path);
-  ReadToEnd(fd, content);
-  ::close(fd);
+  Fd fd(::open(path.c_str(), O_RDONLY));
+  if (!fd) throw std::runtime_error("cannot open " + path);
+  ReadToEnd(fd.get(), content);
   return content;
 }
 

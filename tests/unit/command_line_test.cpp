@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/expected_texts.hpp"
+
 namespace ccommit {
 namespace {
 
@@ -86,13 +88,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ParseCommandLineTest, testing::ValuesIn(kParseCa
                          });
 
 TEST(UsageListingTest, NamesTheProgramAsInvokedAndListsOptionsInByteOrder) {
-  EXPECT_EQ(UsageListing("./bin/ccommit"),
-            "Usage of ./bin/ccommit:\n"
-            "  -S\t对commit进行签名\n"
-            "  -amend\n"
-            "    \t覆盖上次提交信息\n"
-            "  -author\n"
-            "    \t关于本软件开发者\n");
+  EXPECT_EQ(UsageListing("./bin/ccommit"), testing_support::UsageListingOf("./bin/ccommit"));
 }
 
 }  // namespace

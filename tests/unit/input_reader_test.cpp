@@ -25,7 +25,7 @@ class InputReaderTest : public testing::Test {
     for (int fd : {input_[0], input_[1], output_[0], output_[1]})
       if (fd >= 0) ::close(fd);
   }
-  void Feed(std::string_view bytes) { ASSERT_EQ(WriteAll(input_[1], bytes), 0); }
+  void Feed(std::string_view bytes) { ASSERT_TRUE(WriteAll(input_[1], bytes).ok()); }
   void EndInput() {
     ::close(input_[1]);
     input_[1] = -1;

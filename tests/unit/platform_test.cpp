@@ -7,7 +7,7 @@
 #include <string>
 #include <system_error>
 
-#include "commit/git_search.hpp"
+#include "base/find_program.hpp"
 #include "support/temp_dir.hpp"
 
 namespace ccommit {

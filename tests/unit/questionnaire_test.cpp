@@ -7,20 +7,18 @@
 #include <unistd.h>
 
 #include "base/fd_io.hpp"
+#include "support/expected_texts.hpp"
 
 namespace ccommit {
 namespace {
 
-constexpr std::string_view kList =
-    "[1] feat:\t新的功能\n[2] fix:\t修补错误\n[3] docs:\t文档修改\n[4] style:\t格式变化\n"
-    "[5] refactor:\t重构代码\n[6] perf:\t性能提高\n[7] test:\t测试用例\n[8] chore:\t构建变动\n";
-constexpr std::string_view kTypePrompt = "选择或输入一个提交类型(必填): ";
-constexpr std::string_view kScopePrompt = "说明本次提交的影响范围(必填): ";
-constexpr std::string_view kSubjectPrompt = "对本次提交进行简短描述(必填): ";
-constexpr std::string_view kBodyPrompt = "对本次提交进行完整描述(选填): ";
-constexpr std::string_view kBreakingPrompt =
-    "如果当前代码版本与上一版本不兼容, 对变动、变动的理由及迁移的方法进行描述(选填): ";
-constexpr std::string_view kClosesPrompt = "如果本次提交针对某个issue, 列出关闭的issues(选填): ";
+using testing_support::kBodyPrompt;
+using testing_support::kBreakingPrompt;
+using testing_support::kClosesPrompt;
+using testing_support::kScopePrompt;
+using testing_support::kSubjectPrompt;
+using testing_support::kTypePrompt;
+constexpr std::string_view kList = testing_support::kCatalogueList;
 
 // Standard input from a file holding `input`; standard output into a file.
 class QuestionnaireTest : public testing::Test {
@@ -29,7 +27,7 @@ class QuestionnaireTest : public testing::Test {
     in_file_ = std::tmpfile();
     out_file_ = std::tmpfile();
     ASSERT_TRUE(in_file_ && out_file_);
-    ASSERT_EQ(WriteAll(fileno(in_file_), input), 0);
+    ASSERT_TRUE(WriteAll(fileno(in_file_), input).ok());
     ::lseek(fileno(in_file_), 0, SEEK_SET);
     out_.emplace(fileno(out_file_));
     reader_.emplace(fileno(in_file_), *out_);
@@ -78,11 +76,7 @@ TEST_F(QuestionnaireTest, PipedDialogueAnswersAllSixQuestionsInOrder) {
   EXPECT_FALSE(Questions().InputBody().has_value());
   EXPECT_FALSE(Questions().InputBreakingChange().has_value());
   EXPECT_FALSE(Questions().InputCloses().has_value());
-  std::string expected = std::string(kList);
-  for (std::string_view prompt :
-       {kTypePrompt, kScopePrompt, kSubjectPrompt, kBodyPrompt, kBreakingPrompt, kClosesPrompt})
-    expected.append(prompt).append("\n");
-  EXPECT_EQ(Shown(), expected);
+  EXPECT_EQ(Shown(), testing_support::AcceptedDialogueShown());
   EXPECT_EQ(Unread(), "left over\n");
 }
 

@@ -1,4 +1,4 @@
-#include "commit/git_search.hpp"
+#include "base/find_program.hpp"
 
 #include <fcntl.h>
 #include <string_view>
