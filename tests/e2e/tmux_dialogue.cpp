@@ -155,7 +155,7 @@ bool TmuxDialogueTest::WaitForPrompt(std::string_view prompt, int seconds) const
                              return RowsFrom(screen, prompt) == expected;
                            },
                            seconds) &&
-         (std::getenv("CANON_HACK") || terminal_.WaitForCanonical(false, seconds));
+         terminal_.WaitForCanonical(false, seconds);
 }
 
 bool TmuxDialogueTest::WaitForEditedLine(std::string_view prompt, std::string_view answer,
