@@ -45,13 +45,15 @@ InputReader::Line LineEditor::ReadLine(std::string_view prompt) {
   const int fd = reader_.fd();
   const std::optional<termios> saved = ReadTerminalSettings(fd);
   if (!saved) return reader_.ReadLine();
-  out_.Flush();
 
   const TerminalKeys keys = TerminalKeysOf(*saved);
   // Declared before the mode, so that the terminal's settings are put back
   // while the handlers that would restore them are still in place.
   EditingSignals signals(fd, *saved);
+  // Editing settings first, then the prompt: a key pressed as soon as the
+  // prompt shows must not meet canonical mode.
   EditingMode mode(fd, *saved);
+  out_.Flush();
   WindowSize size = ReadWindowSize(terminal_out_);
   ScreenPainter painter(prompt, size.columns, size.rows);
   EditBuffer buffer;
