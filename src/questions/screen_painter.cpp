@@ -266,7 +266,9 @@ std::string ScreenPainter::ClearAndRedraw(const EditBuffer& buffer) {
 std::string ScreenPainter::RedrawHere(const EditBuffer& buffer, std::size_t width,
                                       std::size_t height) {
   SetSize(width, height);
-  return DrawAll(buffer, "\r" + std::string(kClearToEndOfScreen));
+  std::string out = "\r";
+  out += kClearToEndOfScreen;
+  return DrawAll(buffer, std::move(out));
 }
 
 void ScreenPainter::SetSize(std::size_t width, std::size_t height) {
