@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "questions/edit_buffer.hpp"
+#include "questions/line_layout.hpp"
+
+namespace ccommit {
+
+// Turns the prompt and the answer being edited into what to write to the
+// terminal, keeping track of what is on the screen and where its cursor is.
+// It writes no bytes itself: each call returns them.
+//
+// The prompt and answer are drawn as one text that wraps over rows of the
+// terminal's width, the way the terminal wraps what is written to it, so
+// that the final screen is what echoing the same text would give. When they
+// need more rows than the screen has, a window of rows around the cursor is
+// shown. A change is drawn again from where it starts to the end of what is
+// shown, so the bytes written for a key are bounded by the screen, never by
+// the length of the answer.
+class ScreenPainter {
+ public:
+  // The prompt has just been written from the start of a row and the
+  // terminal's cursor stands right after it.
+  ScreenPainter(std::string_view prompt, std::size_t width, std::size_t height);
+
+  // Records that the answer changed as `change` says; drawn by Paint.
+  void Note(const EditBuffer::Change& change);
+  // Draws what changed since the last call and puts the cursor in place.
+  std::string Paint(const EditBuffer& buffer);
+
+  // Clears the screen and draws the prompt and answer from its top (Ctrl-L).
+  std::string ClearAndRedraw(const EditBuffer& buffer);
+  // Draws the prompt and answer again from the start of the cursor's row,
+  // after the screen was used by others (back from a stop), for a
+  // terminal of `width` columns and `height` rows.
+  std::string RedrawHere(const EditBuffer& buffer, std::size_t width, std::size_t height);
+  // The terminal now has `width` columns and `height` rows: draws it all
+  // again with no leftovers from the old layout.
+  std::string Resize(const EditBuffer& buffer, std::size_t width, std::size_t height);
+  // Leaves the screen as echoing the prompt and answer would have, with the
+  // cursor after the answer; with `line_end`, then ends the line. Nothing is
+  // drawn afterwards.
+  std::string Finish(const EditBuffer& buffer, bool line_end);
+  // Moves below what is drawn, to the start of a fresh row (before a stop).
+  std::string LeaveBelow(const EditBuffer& buffer);
+
+ private:
+  // The terminal's cursor, on rows of the region (0 is its top row). A
+  // terminal that has just filled a row's last column keeps its cursor
+  // there until more is written ("pending wrap").
+  struct Cursor {
+    std::size_t row = 0;
+    std::size_t column = 0;
+    bool pending_wrap = false;
+  };
+
+  std::size_t bottom() const { return top_ + height_ - 1; }
+  // Starts a region on the cursor's row, which is empty from its start.
+  void StartRegion();
+  // Moves the window so that it holds `cursor`; true when it moved.
+  bool PlaceWindow(ScreenPoint cursor);
+  void MoveTo(std::string& out, ScreenPoint target);
+  // Notes that continuous writing from the cursor went on up to `end`.
+  void WroteUpTo(ScreenPoint end);
+  bool IsAt(ScreenPoint point) const;
+  // Draws from answer offset `from` (from the window's top when that is
+  // later, with the prompt when it shows) to the end of the window. Gives
+  // where the answer ended when it ended inside the window.
+  std::optional<ScreenPoint> DrawFrom(std::string& out, std::string_view answer,
+                                      std::optional<std::size_t> from);
+  // Draws the graphemes of `text` from `offset`, placed from `at`, while
+  // they fall in the window; false when the window's end stopped it.
+  bool DrawRun(std::string& out, std::string_view text, std::size_t offset, ScreenPoint& at);
+  void ClearAfter(std::string& out, ScreenPoint end);
+  void Refresh(std::string& out, const EditBuffer& buffer);
+  std::string DrawAll(const EditBuffer& buffer, std::string out);
+  void SetSize(std::size_t width, std::size_t height);
+
+  LineLayout layout_;
+  std::size_t width_;
+  std::size_t height_;
+  std::size_t top_ = 0;          // the layout row shown on the region's top row
+  std::size_t region_rows_ = 1;  // rows of the screen that the region holds
+  Cursor cursor_;
+  std::optional<ScreenPoint> drawn_end_;     // nothing is shown from here on
+  std::optional<std::size_t> dirty_from_;    // answer offset to draw again from
+  bool redraw_window_ = false;               // the whole window is to be drawn
+};
+
+}  // namespace ccommit
