@@ -2,6 +2,7 @@
 // answer is typed and edited is what git receives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "e2e/tmux_dialogue.hpp"
@@ -312,26 +313,32 @@ TEST_F(LineEditorTest, PastedBlockAnswersSixQuestions) {
 
 // --- End of input ----------------------------------------------------------------
 
+// How many times `sequence` stands on consecutive rows of `screen`.
+int CountRows(const TmuxTerminal::Rows& screen, const TmuxTerminal::Rows& sequence) {
+  int count = 0;
+  for (std::size_t i = 0; i + sequence.size() <= screen.size(); ++i)
+    count += std::equal(sequence.begin(), sequence.end(), screen.begin() + static_cast<std::ptrdiff_t>(i));
+  return count;
+}
+
 // Ctrl-D on an empty line: a required question asks again, an optional one
 // gets no answer; on a line with text it erases the character under the
-// cursor and ends nothing.
+// cursor and ends nothing. As in canonical mode, nothing is echoed for it:
+// the line end that follows the answer puts the next prompt on the next row.
 TEST_F(LineEditorTest, ControlDOnAnEmptyLine) {
+  const std::string type_prompt = Wrapped(kTypePrompt, 80)[0];
   StartTool();
   ASSERT_TRUE(WaitForPrompt(kTypePrompt));
   terminal_.Press("C-d");
-  ASSERT_TRUE(terminal_.WaitFor("the list and the type prompt again", [](const TmuxTerminal::Rows& screen) {
-    TmuxTerminal::Rows rows = RowsFrom(screen, kTypePrompt);
-    return rows.size() == 1 && screen.size() > 10;
+  ASSERT_TRUE(terminal_.WaitFor("the list again after the type prompt", [&](const TmuxTerminal::Rows& screen) {
+    return CountRows(screen, {type_prompt, "[1] feat:       新的功能"}) == 1;
   }));
   ASSERT_TRUE(Answer(kTypePrompt, "fix"));
   ASSERT_TRUE(WaitForPrompt(kScopePrompt));
   terminal_.Press("C-d");
-  TmuxTerminal::Rows again = Wrapped(kScopePrompt, 80);
-  ASSERT_TRUE(terminal_.WaitFor("the scope prompt, an empty line, the scope prompt", [&](const TmuxTerminal::Rows& screen) {
-    std::size_t n = 0;
-    for (std::size_t i = 0; i + 2 < screen.size(); ++i)
-      if (screen[i] == again[0] && screen[i + 1].empty() && screen[i + 2] == again[0]) ++n;
-    return n == 1;
+  const std::string scope_prompt = Wrapped(kScopePrompt, 80)[0];
+  ASSERT_TRUE(terminal_.WaitFor("the scope prompt again", [&](const TmuxTerminal::Rows& screen) {
+    return CountRows(screen, {scope_prompt, scope_prompt}) == 1;
   }));
   ASSERT_TRUE(WaitForPrompt(kScopePrompt));
   terminal_.Type("ui");
@@ -342,10 +349,16 @@ TEST_F(LineEditorTest, ControlDOnAnEmptyLine) {
   ASSERT_TRUE(Answer(kSubjectPrompt, "label"));
   ASSERT_TRUE(WaitForPrompt(kBodyPrompt));
   terminal_.Press("C-d");
-  ASSERT_TRUE(WaitForTranscript(kBodyPrompt, "", kBreakingChangePrompt));
   ASSERT_TRUE(WaitForPrompt(kBreakingChangePrompt));
+  // The breaking-change prompt fills its row: the next prompt is on the next.
   terminal_.Press("C-d");
-  ASSERT_TRUE(Answer(kClosesPrompt, "#3"));
+  ASSERT_TRUE(WaitForPrompt(kClosesPrompt));
+  TmuxTerminal::Rows screen = terminal_.Screen();
+  TmuxTerminal::Rows expected = {Wrapped(kBodyPrompt, 80)[0], Wrapped(kBreakingChangePrompt, 80)[0],
+                                 Wrapped(kClosesPrompt, 80)[0]};
+  EXPECT_TRUE(RowsFrom(screen, kBodyPrompt) == expected) << TmuxTerminal::Show(screen);
+  terminal_.Type("#3");
+  terminal_.Press("Enter");
   EXPECT_EQ(terminal_.WaitForEnd(), 0);
   EXPECT_EQ(Message(), "fix(u): label\n\nCloses fix #3");
 }

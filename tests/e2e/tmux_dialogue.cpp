@@ -66,8 +66,10 @@ Layout LayOut(std::string_view text, int columns) {
   return layout;
 }
 
-// The first four characters of a prompt: they start its first row.
-std::string_view PromptStart(std::string_view prompt) { return prompt.substr(0, 12); }
+// The first eight characters of a prompt, which start its first row (16
+// columns) and tell it from the others (the subject's and the body's share
+// seven).
+std::string_view PromptStart(std::string_view prompt) { return prompt.substr(0, 24); }
 
 }  // namespace
 
