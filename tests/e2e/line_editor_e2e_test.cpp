@@ -303,9 +303,11 @@ TEST_F(LineEditorTest, PastedBlockAnswersSixQuestions) {
     for (const std::string& row : Wrapped(std::string(prompt) + answer, 80)) transcript.push_back(row);
     transcript.emplace_back();
   }
+  transcript.pop_back();
   TmuxTerminal::Rows screen = terminal_.Screen();
   TmuxTerminal::Rows shown = RowsFrom(screen, kTypePrompt);
-  shown.resize(std::min(shown.size(), transcript.size()));
+  // Below: nothing, or tmux's note that the pane's program has ended.
+  if (shown.size() > transcript.size()) shown.resize(transcript.size());
   EXPECT_TRUE(shown == transcript) << "the screen:\n"
                                    << TmuxTerminal::Show(screen) << "the answers as typed:\n"
                                    << TmuxTerminal::Show(transcript);
