@@ -165,7 +165,8 @@ void PrintTo(const PasteCase& c, std::ostream* out) { *out << c.name; }
 class PasteTest : public LineEditorTest, public testing::WithParamInterface<PasteCase> {};
 
 // A long answer pasted at the body question is committed whole, and the
-// screen ends as a terminal shows the text written out: wrapped, no gaps.
+// terminal holds it as it shows the text written out: wrapped, no gaps, no
+// copies.
 TEST_P(PasteTest, CommittedWhole) {
   const std::string body = NumberedText(GetParam().bytes, GetParam().piece_format);
   ASSERT_TRUE(StartAtScope());
@@ -174,13 +175,11 @@ TEST_P(PasteTest, CommittedWhole) {
   ASSERT_TRUE(WaitForPrompt(kBodyPrompt));
   Send({Paste(body + "\n")});
   ASSERT_TRUE(WaitForPrompt(kBreakingChangePrompt, 120));
+  // The whole conversation, scrolled-off rows included, reads as it would
+  // in canonical mode: the answer once, wrapped, and nothing else.
   TmuxTerminal::Rows expected = Transcript(kBodyPrompt, body, kBreakingChangePrompt);
-  TmuxTerminal::Rows screen = terminal_.Screen();
-  while (!screen.empty() && screen.back().empty()) screen.pop_back();
-  ASSERT_LE(screen.size(), expected.size());
-  EXPECT_TRUE(std::equal(screen.begin(), screen.end(), expected.end() - static_cast<std::ptrdiff_t>(screen.size())))
-      << "the screen:\n" << TmuxTerminal::Show(screen) << "the end of the answer as written out:\n"
-      << TmuxTerminal::Show(TmuxTerminal::Rows(expected.end() - static_cast<std::ptrdiff_t>(screen.size()), expected.end()));
+  TmuxTerminal::Rows shown = RowsFrom(terminal_.History(), kBodyPrompt);
+  EXPECT_TRUE(shown == expected) << Difference(shown, expected);
   ASSERT_TRUE(Answer(kBreakingChangePrompt, "") && Answer(kClosesPrompt, ""));
   EXPECT_EQ(terminal_.WaitForEnd(60), 0);
   std::string message = Message();

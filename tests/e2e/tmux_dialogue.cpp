@@ -85,6 +85,21 @@ std::pair<int, int> CursorBefore(std::string_view text, std::size_t offset, int 
   return {layout.column, row};
 }
 
+std::string Difference(const TmuxTerminal::Rows& shown, const TmuxTerminal::Rows& expected) {
+  std::size_t row = 0;
+  while (row < shown.size() && row < expected.size() && shown[row] == expected[row]) ++row;
+  auto around = [row](const TmuxTerminal::Rows& rows) {
+    std::size_t from = row < 3 ? 0 : row - 3;
+    std::size_t to = std::min(rows.size(), row + 4);
+    return TmuxTerminal::Show(from < to ? TmuxTerminal::Rows(rows.begin() + static_cast<std::ptrdiff_t>(from),
+                                                             rows.begin() + static_cast<std::ptrdiff_t>(to))
+                                        : TmuxTerminal::Rows{});
+  };
+  return "shown: " + std::to_string(shown.size()) + " rows, expected: " +
+         std::to_string(expected.size()) + "; first difference at row " + std::to_string(row) +
+         ". Shown around it:\n" + around(shown) + "expected:\n" + around(expected);
+}
+
 void TmuxDialogueTest::SetUp() {
   if (TmuxTerminal::Program().empty()) GTEST_SKIP() << "tmux is not installed";
 }

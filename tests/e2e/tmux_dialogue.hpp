@@ -32,6 +32,10 @@ TmuxTerminal::Rows Wrapped(std::string_view text, int columns);
 // it is before the character that starts at byte `offset` of `text`.
 std::pair<int, int> CursorBefore(std::string_view text, std::size_t offset, int columns);
 
+// Where `shown` first differs from `expected`, with the rows around, for a
+// failure message.
+std::string Difference(const TmuxTerminal::Rows& shown, const TmuxTerminal::Rows& expected);
+
 // A key or a text typed at the terminal.
 struct Keys {
   enum Kind { kText, kKey, kPaste };
