@@ -175,10 +175,14 @@ TEST_P(PasteTest, CommittedWhole) {
   ASSERT_TRUE(WaitForPrompt(kBodyPrompt));
   Send({Paste(body + "\n")});
   ASSERT_TRUE(WaitForPrompt(kBreakingChangePrompt, 120));
-  // The whole conversation, scrolled-off rows included, reads as it would
-  // in canonical mode: the answer once, wrapped, and nothing else.
-  TmuxTerminal::Rows expected = Transcript(kBodyPrompt, body, kBreakingChangePrompt);
-  TmuxTerminal::Rows shown = RowsFrom(terminal_.History(), kBodyPrompt);
+  // The conversation, scrolled-off rows included, reads as it would in
+  // canonical mode: from the subject on, the answer once, wrapped, and
+  // nothing else.
+  TmuxTerminal::Rows expected = Wrapped(std::string(kSubjectPrompt) + "paste", 80);
+  expected.emplace_back();
+  for (const std::string& row : Transcript(kBodyPrompt, body, kBreakingChangePrompt))
+    expected.push_back(row);
+  TmuxTerminal::Rows shown = RowsFrom(terminal_.History(), kSubjectPrompt);
   EXPECT_TRUE(shown == expected) << Difference(shown, expected);
   ASSERT_TRUE(Answer(kBreakingChangePrompt, "") && Answer(kClosesPrompt, ""));
   EXPECT_EQ(terminal_.WaitForEnd(60), 0);
