@@ -98,6 +98,12 @@ const EditCase kEditCases[] = {
     {"UnknownKeysAreNotInserted",
      {Text("a"), Key("F5"), Key("PPage"), Key("F12"), Key("IC"), Text("b")},
      "ab"},
+    // Pasted, so that they arrive whole: a bracketed-paste pair, an SGR
+    // mouse report, F1 in SS3 form, a title in an OSC string.
+    {"UnknownSequencesAreConsumedWhole",
+     {Paste("a\x1b[200~b\x1b[201~c\x1b[<0;10;5Md\x1bOPe\x1b]0;title\x07" "f")},
+     "abcdef"},
+    {"InvalidByteIsErasedAsOne", {Paste("x\xffy"), Key("Left"), Key("BSpace")}, "xy"},
     {"CombiningMarkGoesWithItsBase", {Text("cafe\xcc\x81"), Key("BSpace")}, "caf"},
     {"MovesStepOverCombiningMarks",
      {Text("ae\xcc\x81" "b"), Key("Left", 2), Key("BSpace")},
