@@ -128,10 +128,11 @@ bool ScreenPainter::DrawRun(std::string& out, std::string_view text, std::size_t
   const ScreenPoint window_end{bottom() + 1, 0};
   while (offset < text.size()) {
     const Grapheme g = NextGrapheme(text, offset);
-    const Placement placed = PlaceGrapheme(at, g, width_);
     const std::string_view bytes = text.substr(offset, g.length);
-    if (placed.start >= window_end) {
-      if (at.row == bottom() && at < placed.start) {  // the end of the last row stays empty
+    const Placement placed = PlaceGrapheme(at, bytes, g, width_);
+    if (placed.start >= window_end ||
+        (g.kind == Grapheme::Kind::kText && g.runs <= 1 && placed.end > window_end)) {
+      if (at.row == bottom() && at < window_end) {  // the end of the last row stays empty
         MoveTo(out, at);
         out += kClearToEndOfLine;
       }
@@ -139,7 +140,9 @@ bool ScreenPainter::DrawRun(std::string& out, std::string_view text, std::size_t
       return false;
     }
     if (g.kind == Grapheme::Kind::kText) {
-      if (placed.start >= window_top) {
+      if (g.runs > 1) {
+        if (placed.end > window_top) DrawSplittable(out, bytes, at);
+      } else if (placed.start >= window_top) {
         if (placed.start != at) {
           // A wide character that does not fit goes to the next row, as
           // the terminal puts it when it is written on; what it leaves at
@@ -147,8 +150,9 @@ bool ScreenPainter::DrawRun(std::string& out, std::string_view text, std::size_t
           if (at >= window_top) {
             MoveTo(out, at);
             out += kClearToEndOfLine;
+          } else {
+            MoveTo(out, placed.start);
           }
-          if (g.width > 2 || at < window_top) MoveTo(out, placed.start);
         } else if (!IsAt(placed.start)) {
           MoveTo(out, placed.start);
         }
@@ -176,15 +180,45 @@ bool ScreenPainter::DrawRun(std::string& out, std::string_view text, std::size_t
         const std::size_t total = from.column + take;
         WroteUpTo({from.row + total / width_, total % width_});
       }
-      if (placed.end > window_end) {
-        drawn_end_ = window_end;
-        return false;
-      }
+    }
+    if (placed.end > window_end) {  // cut by the window's end
+      drawn_end_ = window_end;
+      return false;
     }
     offset += g.length;
     at = placed.end;
   }
   return true;
+}
+
+void ScreenPainter::DrawSplittable(std::string& out, std::string_view bytes, ScreenPoint at) {
+  // Written code point by code point, clearing the end of the row where a
+  // wide one goes on to the next; only what falls in the window.
+  const ScreenPoint window_top{top_, 0};
+  const GraphemeCells cells = CellsOf(bytes);
+  ScreenPoint cell = at;
+  bool writing = false;
+  for (std::size_t i = 0; i < cells.count; ++i) {
+    const std::size_t columns = cells.runs[i].width;
+    if (cell.column > 0 && cell.column + columns > width_) {
+      if (cell >= window_top) {
+        if (!writing && !IsAt(cell)) MoveTo(out, cell);
+        writing = true;
+        out += kClearToEndOfLine;
+      }
+      cell = {cell.row + 1, 0};
+    }
+    if (cell.row > bottom()) break;
+    if (!writing && cell >= window_top) {
+      if (!IsAt(cell)) MoveTo(out, cell);
+      writing = true;
+    }
+    const std::size_t next = i + 1 < cells.count ? cells.runs[i + 1].offset : bytes.size();
+    if (writing) out += bytes.substr(cells.runs[i].offset, next - cells.runs[i].offset);
+    cell.column += columns;
+    if (cell.column >= width_) cell = {cell.row + 1, 0};
+    if (writing) WroteUpTo(cell);
+  }
 }
 
 void ScreenPainter::ClearAfter(std::string& out, ScreenPoint end) {
@@ -332,11 +366,11 @@ std::string ScreenPainter::Finish(const EditBuffer& buffer, bool line_end) {
     } else {
       for (std::size_t offset = 0; offset < last;) {
         const Grapheme p = NextGrapheme(text, offset);
-        at = PlaceGrapheme(at, p, width_).end;
+        at = PlaceGrapheme(at, text.substr(offset, p.length), p, width_).end;
         offset += p.length;
       }
     }
-    const Placement placed = PlaceGrapheme(at, g, width_);
+    const Placement placed = PlaceGrapheme(at, text.substr(last, g.length), g, width_);
     MoveTo(out, placed.start);
     AppendShown(out, text.substr(last, g.length), g);
     WroteUpTo(placed.end);

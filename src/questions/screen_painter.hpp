@@ -75,6 +75,7 @@ class ScreenPainter {
   // Draws the graphemes of `text` from `offset`, placed from `at`, while
   // they fall in the window; false when the window's end stopped it.
   bool DrawRun(std::string& out, std::string_view text, std::size_t offset, ScreenPoint& at);
+  void DrawSplittable(std::string& out, std::string_view bytes, ScreenPoint at);
   void ClearAfter(std::string& out, ScreenPoint end);
   void Refresh(std::string& out, const EditBuffer& buffer);
   std::string DrawAll(const EditBuffer& buffer, std::string out);
