@@ -108,6 +108,23 @@ void VirtualTerminal::Control(std::string_view parameters, char final_byte) {
       }
       break;
     case 'm': return;
+    case '@': {  // insert blank cells, shifting the rest of the row right
+      auto& row = screen_[row_];
+      const std::size_t n = std::min(count, columns_ - column_);
+      row.insert(row.begin() + static_cast<std::ptrdiff_t>(column_), n, Cell{});
+      row.resize(columns_);
+      pending_ = false;
+      return;
+    }
+    case 'P': {  // delete cells, shifting the rest of the row left
+      auto& row = screen_[row_];
+      const std::size_t n = std::min(count, columns_ - column_);
+      row.erase(row.begin() + static_cast<std::ptrdiff_t>(column_),
+                row.begin() + static_cast<std::ptrdiff_t>(column_ + n));
+      row.resize(columns_);
+      pending_ = false;
+      return;
+    }
     default: break;
   }
   unknown_ += "ESC[" + std::string(parameters) + final_byte + " ";
@@ -121,6 +138,17 @@ void VirtualTerminal::Feed(std::string_view bytes) {
     const auto c = static_cast<unsigned char>(input[i]);
     if (c == '\x1b') {
       if (i + 1 >= input.size()) break;
+      if (input[i + 1] == 'M') {  // reverse index: up a row, scrolling down at the top
+        if (row_ > 0) {
+          --row_;
+        } else {
+          screen_.pop_back();
+          screen_.insert(screen_.begin(), std::vector<Cell>(columns_));
+        }
+        pending_ = false;
+        i += 2;
+        continue;
+      }
       if (input[i + 1] != '[') {
         unknown_ += "ESC" + input.substr(i + 1, 1) + " ";
         i += 2;

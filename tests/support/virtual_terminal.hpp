@@ -13,8 +13,9 @@ namespace ccommit::testing_support {
 // row, zero-width ones join the cell before, a code point after a
 // zero-width joiner shares its cell), automatic wrapping with the pending
 // wrap of the last column, scrolling at the bottom, CR, LF, and the
-// sequences ESC [ n A/B/C/D, K, J, H, 2J and m. Anything else fails the
-// test that feeds it.
+// sequences ESC [ n A/B/C/D, K, J, H, 2J, m, n @ (insert cells), n P
+// (delete cells) and ESC M (reverse index). Anything else is noted in
+// unknown(), which the tests check.
 class VirtualTerminal {
  public:
   VirtualTerminal(std::size_t columns, std::size_t rows);

@@ -154,22 +154,36 @@ TEST_F(PainterTest, RandomEditsKeepTheScreenExact) {
   }
 }
 
-// A key costs output bounded by the screen, not by the answer.
+// A key costs output bounded by the screen, not by the answer: while a
+// 100 KiB answer is edited anywhere in it, no key makes the editor write as
+// many bytes as the screen has cells, and typing in the middle moves the
+// rows after it sideways instead of writing them again.
 TEST_F(PainterTest, EditingALongAnswerWritesLessThanAScreen) {
-  Start("说明本次提交的影响范围(必填): ", 80, 24);
-  std::string paste;
-  for (int i = 0; i < 100 * 1024 / 8; ++i) paste += "abcdefg ";
-  Keys(paste, false);
-  ASSERT_NO_FATAL_FAILURE(CheckScreen());
-  largest_paint_ = 0;
-  std::string edits;
-  for (int i = 0; i < 500; ++i) edits += "\x1B[D";
-  for (int i = 0; i < 20; ++i) edits += "x\x7F\x7F";
-  for (int i = 0; i < 200; ++i) edits += "\x1B[D";
-  edits += "界面\x17";
-  Keys(edits, false);
-  ASSERT_NO_FATAL_FAILURE(CheckScreen());
-  EXPECT_LT(largest_paint_, 80u * 24u);
+  for (const std::string piece : {"abcdefg ", "界面ab "}) {
+    Start("说明本次提交的影响范围(必填): ", 80, 24);
+    std::string paste;
+    while (paste.size() < 100 * 1024) paste += piece;
+    Keys(paste, false);
+    ASSERT_NO_FATAL_FAILURE(CheckScreen());
+    const auto edit = [&](std::string_view keys, std::size_t at_most) {
+      largest_paint_ = 0;
+      Keys(keys, false);
+      ASSERT_NO_FATAL_FAILURE(CheckScreen());
+      EXPECT_LT(largest_paint_, at_most) << testing::PrintToString(std::string(keys.substr(0, 12)));
+    };
+    std::string lefts;
+    for (int i = 0; i < 3000; ++i) lefts += "\x1B[D";  // up through many windows
+    const std::size_t screen = 80 * 24;
+    edit(lefts, screen / 3);
+    edit("x", screen / 3);  // typing in the middle
+    edit("yz\x7F\x7F\x1B[3~", screen / 3);
+    edit("\x17", screen / 3);
+    edit("\x01", screen);  // Home: a new window
+    edit("x", screen / 3);  // typing at the window's top
+    edit("\x7F\x1B[C\x1B[C\x7F", screen / 3);
+    edit("\x05", screen);  // End
+    edit("end", 100);
+  }
 }
 
 // After Enter the screen is what canonical echo leaves: the prompt, the
