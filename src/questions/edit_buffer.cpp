@@ -11,6 +11,29 @@ EditBuffer::EditBuffer(std::string text, std::size_t cursor)
     : text_(std::move(text)),
       cursor_(GraphemeStartAtOrBefore(text_, std::min(cursor, text_.size()))) {}
 
+EditBuffer::Applied EditBuffer::Apply(KeyAction action, std::string_view bytes) {
+  switch (action) {
+    case KeyAction::kInsert: return {Outcome::kEditing, Insert(bytes)};
+    case KeyAction::kEnter: return {Outcome::kEnter, {false, cursor_}};
+    case KeyAction::kEndOrEraseAt:
+      if (text_.empty()) return {Outcome::kEndOfInput, {false, cursor_}};
+      return {Outcome::kEditing, EraseAt()};
+    case KeyAction::kEraseBefore: return {Outcome::kEditing, EraseBefore()};
+    case KeyAction::kEraseAt: return {Outcome::kEditing, EraseAt()};
+    case KeyAction::kEraseToStart: return {Outcome::kEditing, EraseToStart()};
+    case KeyAction::kEraseToEnd: return {Outcome::kEditing, EraseToEnd()};
+    case KeyAction::kEraseWordBefore: return {Outcome::kEditing, EraseWordBefore()};
+    case KeyAction::kLeft: return {Outcome::kEditing, MoveLeft()};
+    case KeyAction::kRight: return {Outcome::kEditing, MoveRight()};
+    case KeyAction::kHome: return {Outcome::kEditing, MoveHome()};
+    case KeyAction::kEnd: return {Outcome::kEditing, MoveEnd()};
+    case KeyAction::kRedraw: return {Outcome::kRedraw, {false, cursor_}};
+    case KeyAction::kIgnore:
+    case KeyAction::kNeedMore: break;
+  }
+  return {Outcome::kEditing, {false, cursor_}};
+}
+
 EditBuffer::Change EditBuffer::Insert(std::string_view bytes) {
   if (bytes.empty()) return {false, cursor_};
   // A character that changes shape with what is added (a base that gets a

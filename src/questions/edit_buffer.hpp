@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "questions/key_decoder.hpp"
+
 namespace ccommit {
 
 // The answer being typed and the cursor in it. The cursor is a byte offset
@@ -20,12 +22,28 @@ class EditBuffer {
     std::size_t from = 0;
   };
 
+  // What a key asks of the editor beyond the edit itself.
+  enum class Outcome {
+    kEditing,     // go on editing
+    kEnter,       // the answer is complete
+    kEndOfInput,  // Ctrl-D on an empty line
+    kRedraw,      // draw everything again
+  };
+  struct Applied {
+    Outcome outcome = Outcome::kEditing;
+    Change change;
+  };
+
   EditBuffer() = default;
   EditBuffer(std::string text, std::size_t cursor);
 
   const std::string& text() const { return text_; }
   std::size_t cursor() const { return cursor_; }
   bool empty() const { return text_.empty(); }
+
+  // Does what `action` asks; `bytes` are the key's bytes (the text, for
+  // kInsert).
+  Applied Apply(KeyAction action, std::string_view bytes);
 
   // Inserts `bytes` at the cursor and puts the cursor after them (after the
   // character they end in, when they join the text that follows).

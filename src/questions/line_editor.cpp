@@ -98,33 +98,17 @@ InputReader::Line LineEditor::ReadLine(std::string_view prompt) {
       rest_overdue = false;
       waiting_for_rest = key.action == KeyAction::kNeedMore;
       if (!waiting_for_rest) {
-        const std::string_view bytes = input.substr(0, key.length);
-        switch (key.action) {
-          case KeyAction::kInsert: painter.Note(buffer.Insert(bytes)); break;
-          case KeyAction::kEnter:
-            reader_.Take(key.length);
-            return finish(true, InputReader::LineEnd::kNewLine);
-          case KeyAction::kEndOrEraseAt:
-            if (buffer.empty()) {
-              reader_.Take(key.length);
-              return finish(false, InputReader::LineEnd::kEndOfInput);
-            }
-            painter.Note(buffer.EraseAt());
-            break;
-          case KeyAction::kEraseBefore: painter.Note(buffer.EraseBefore()); break;
-          case KeyAction::kEraseAt: painter.Note(buffer.EraseAt()); break;
-          case KeyAction::kEraseToStart: painter.Note(buffer.EraseToStart()); break;
-          case KeyAction::kEraseToEnd: painter.Note(buffer.EraseToEnd()); break;
-          case KeyAction::kEraseWordBefore: painter.Note(buffer.EraseWordBefore()); break;
-          case KeyAction::kLeft: buffer.MoveLeft(); break;
-          case KeyAction::kRight: buffer.MoveRight(); break;
-          case KeyAction::kHome: buffer.MoveHome(); break;
-          case KeyAction::kEnd: buffer.MoveEnd(); break;
-          case KeyAction::kRedraw: show(painter.ClearAndRedraw(buffer)); break;
-          case KeyAction::kIgnore:
-          case KeyAction::kNeedMore: break;
-        }
+        const EditBuffer::Applied applied =
+            buffer.Apply(key.action, input.substr(0, key.length));
         reader_.Take(key.length);
+        switch (applied.outcome) {
+          case EditBuffer::Outcome::kEditing: painter.Note(applied.change); break;
+          case EditBuffer::Outcome::kRedraw: show(painter.ClearAndRedraw(buffer)); break;
+          case EditBuffer::Outcome::kEnter:
+            return finish(true, InputReader::LineEnd::kNewLine);
+          case EditBuffer::Outcome::kEndOfInput:
+            return finish(false, InputReader::LineEnd::kEndOfInput);
+        }
         continue;
       }
     }

@@ -4,16 +4,35 @@
 
 namespace ccommit {
 
-Placement PlaceGrapheme(ScreenPoint at, const Grapheme& grapheme, std::size_t width) {
+namespace {
+
+// One code point of `columns` (> 0) after `at`.
+Placement PlaceCell(ScreenPoint at, std::size_t columns, std::size_t width) {
+  ScreenPoint start = at;
+  if (at.column > 0 && at.column + columns > width) start = {at.row + 1, 0};
+  const std::size_t end_column = start.column + columns;
+  if (end_column >= width) return {start, {start.row + 1, 0}};
+  return {start, {start.row, end_column}};
+}
+
+}  // namespace
+
+Placement PlaceGrapheme(ScreenPoint at, std::string_view bytes, const Grapheme& grapheme,
+                        std::size_t width) {
   if (grapheme.kind != Grapheme::Kind::kText) {
     const std::size_t total = at.column + grapheme.width;
     return {at, {at.row + total / width, total % width}};
   }
-  ScreenPoint start = at;
-  if (at.column > 0 && at.column + grapheme.width > width) start = {at.row + 1, 0};
-  const std::size_t end_column = start.column + grapheme.width;
-  if (end_column >= width && grapheme.width > 0) return {start, {start.row + 1, 0}};
-  return {start, {start.row, end_column}};
+  if (grapheme.width == 0) return {at, at};
+  if (grapheme.runs <= 1) return PlaceCell(at, grapheme.width, width);
+  const GraphemeCells cells = CellsOf(bytes);
+  Placement placed{at, at};
+  for (std::size_t i = 0; i < cells.count; ++i) {
+    const Placement cell = PlaceCell(placed.end, cells.runs[i].width, width);
+    if (i == 0) placed.start = cell.start;
+    placed.end = cell.end;
+  }
+  return placed;
 }
 
 LineLayout::LineLayout(std::string_view prompt, std::size_t width)
@@ -21,7 +40,7 @@ LineLayout::LineLayout(std::string_view prompt, std::size_t width)
   ScreenPoint at;
   for (std::size_t i = 0; i < prompt_.size();) {
     Grapheme g = NextGrapheme(prompt_, i);
-    at = PlaceGrapheme(at, g, width_).end;
+    at = PlaceGrapheme(at, std::string_view(prompt_).substr(i, g.length), g, width_).end;
     i += g.length;
   }
   checkpoints_.push_back({0, at});
@@ -41,7 +60,8 @@ LineLayout::Located LineLayout::Walk(std::string_view answer, std::size_t checkp
   std::size_t last_saved = here.offset;
   while (here.offset < answer.size()) {
     const Grapheme g = NextGrapheme(answer, here.offset);
-    const Placement placed = PlaceGrapheme(here.point, g, width_);
+    const Placement placed =
+        PlaceGrapheme(here.point, answer.substr(here.offset, g.length), g, width_);
     if (stop(here.offset, placed)) break;
     here = {here.offset + g.length, placed.end};
     if (extends && here.offset - last_saved >= kCheckpointSpacing) {
@@ -64,7 +84,8 @@ ScreenPoint LineLayout::PointAt(std::string_view answer, std::size_t offset) {
 ScreenPoint LineLayout::CursorAt(std::string_view answer, std::size_t offset) {
   ScreenPoint at = PointAt(answer, offset);
   if (offset >= answer.size()) return at;
-  return PlaceGrapheme(at, NextGrapheme(answer, offset), width_).start;
+  const Grapheme g = NextGrapheme(answer, offset);
+  return PlaceGrapheme(at, answer.substr(offset, g.length), g, width_).start;
 }
 
 LineLayout::Located LineLayout::FirstReaching(std::string_view answer, std::size_t row) {

@@ -25,12 +25,15 @@ struct Placement {
   ScreenPoint end;
 };
 
-// Places a grapheme after `at` on rows of `width` columns the way a terminal
-// draws it: a character that does not fit in what is left of the row goes
-// to the next one, leaving the rest of the row empty; an escaped form is
-// plain ASCII and runs on over the row's end; a character wider than the
+// Places a grapheme (`bytes`, described by `grapheme`) after `at` on rows of
+// `width` columns the way a terminal draws it: a character that does not
+// fit in what is left of the row goes to the next one, leaving the rest of
+// the row empty; an escaped form is plain ASCII and runs on over the row's
+// end; a grapheme of several wide code points is laid out code point by
+// code point, and may be split over two rows; a code point wider than the
 // whole row takes a row of its own.
-Placement PlaceGrapheme(ScreenPoint at, const Grapheme& grapheme, std::size_t width);
+Placement PlaceGrapheme(ScreenPoint at, std::string_view bytes, const Grapheme& grapheme,
+                        std::size_t width);
 
 // The layout of a prompt and an answer on rows of a given width, with the
 // answer starting where the prompt ends. Finding a point costs work in

@@ -11,13 +11,21 @@ constexpr std::string_view kClearToEndOfScreen = "\x1b[J";
 constexpr std::string_view kClearScreen = "\x1b[H\x1b[2J";
 constexpr std::string_view kReverseVideo = "\x1b[7m";
 constexpr std::string_view kNormalVideo = "\x1b[27m";
+constexpr std::string_view kScrollDown = "\x1bM";  // reverse index, on the top row
 
-// A cursor movement of `n` cells ('A' up, 'B' down, 'C' right, 'D' left).
-void AppendMove(std::string& out, std::size_t n, char direction) {
-  if (n == 0) return;
+// Rows that moved sideways by up to this many cells are moved by the
+// terminal (inserting or deleting cells) rather than written again.
+constexpr std::size_t kLargestShift = 4;
+
+// A control sequence with a count: ESC [ n x, the count left out when 1.
+void AppendSequence(std::string& out, std::size_t n, char final_byte) {
   out += "\x1b[";
   if (n != 1) out += std::to_string(n);
-  out += direction;
+  out += final_byte;
+}
+
+void AppendMove(std::string& out, std::size_t n, char direction) {
+  if (n > 0) AppendSequence(out, n, direction);
 }
 
 // The bytes that show a grapheme: its own, or its escaped form in reverse
@@ -43,13 +51,15 @@ ScreenPainter::ScreenPainter(std::string_view prompt, std::size_t width, std::si
   top_ = last_row >= height_ ? last_row - (height_ - 1) : 0;
   cursor_ = {last_row - top_, pending ? width_ - 1 : end.column, pending};
   region_rows_ = cursor_.row + 1;
-  drawn_end_ = end;
+  // What the caller wrote is the prompt as it is laid out here.
+  Frame frame = ComposeFrame(layout_, "", top_, region_rows_);
+  shown_ = std::move(frame.rows);
 }
 
 void ScreenPainter::Note(const EditBuffer::Change& change) {
   if (!change.text_changed) return;
   layout_.Invalidate(change.from);
-  dirty_from_ = dirty_from_ ? std::min(*dirty_from_, change.from) : change.from;
+  changed_ = true;
 }
 
 std::string ScreenPainter::Paint(const EditBuffer& buffer) {
@@ -70,150 +80,177 @@ bool ScreenPainter::PlaceWindow(ScreenPoint cursor) {
   return false;
 }
 
+void ScreenPainter::ScrollWindow(std::string& out, std::size_t old_top) {
+  // Scrolling needs the region to be the whole screen; otherwise the rows
+  // are compared and written as they are.
+  if (region_rows_ < height_ || old_top == top_) return;
+  if (top_ > old_top && top_ - old_top < height_) {
+    const std::size_t k = top_ - old_top;
+    MoveTo(out, height_ - 1, 0);
+    for (std::size_t i = 0; i < k; ++i) out += "\n";  // at the bottom: scrolls up
+    cursor_.column = 0;
+    shown_.erase(shown_.begin(), shown_.begin() + static_cast<std::ptrdiff_t>(k));
+    shown_.resize(height_, FrameRow(width_));
+  } else if (top_ < old_top && old_top - top_ < height_) {
+    const std::size_t k = old_top - top_;
+    MoveTo(out, 0, 0);
+    for (std::size_t i = 0; i < k; ++i) out += kScrollDown;
+    shown_.insert(shown_.begin(), k, FrameRow(width_));
+    shown_.resize(height_);
+  }
+}
+
 void ScreenPainter::Refresh(std::string& out, const EditBuffer& buffer) {
   const std::string_view answer = buffer.text();
   const ScreenPoint cursor = layout_.CursorAt(answer, buffer.cursor());
-  if (PlaceWindow(cursor)) redraw_window_ = true;
-  if (redraw_window_ || dirty_from_) {
-    if (redraw_window_) drawn_end_.reset();
-    std::optional<ScreenPoint> end =
-        DrawFrom(out, answer, redraw_window_ ? std::nullopt : dirty_from_);
-    if (end) {
+  const std::size_t old_top = top_;
+  const bool moved = PlaceWindow(cursor);
+  if (moved) ScrollWindow(out, old_top);
+  if (moved || changed_) {
+    Frame frame = ComposeFrame(layout_, answer, top_, height_);
+    if (frame.end && top_ > 0) {
       // Rows of the answer hidden above while the window shows empty rows
-      // below: move the window down to the end of the answer.
+      // below: move the window down to the answer's end.
+      const ScreenPoint end = *frame.end;
       const std::size_t last_row =
-          std::max(cursor.row, end->column == 0 && end->row > 0 ? end->row - 1 : end->row);
-      if (top_ > 0 && last_row < bottom()) {
+          std::max(cursor.row, end.column == 0 && end.row > 0 ? end.row - 1 : end.row);
+      if (last_row < bottom()) {
+        const std::size_t before = top_;
         top_ = last_row >= height_ - 1 ? last_row - (height_ - 1) : 0;
-        drawn_end_.reset();
-        end = DrawFrom(out, answer, std::nullopt);
-      }
-      if (end) ClearAfter(out, *end);
-    }
-    redraw_window_ = false;
-    dirty_from_.reset();
-  }
-  MoveTo(out, cursor);
-}
-
-std::optional<ScreenPoint> ScreenPainter::DrawFrom(std::string& out, std::string_view answer,
-                                                   std::optional<std::size_t> from) {
-  const ScreenPoint window_top{top_, 0};
-  ScreenPoint at;
-  std::size_t offset = 0;
-  if (from) {
-    at = layout_.PointAt(answer, *from);
-    offset = *from;
-    if (at < window_top) from.reset();
-  }
-  if (!from) {
-    if (layout_.prompt_end() > window_top) {
-      at = {};
-      if (!DrawRun(out, layout_.prompt(), 0, at)) return std::nullopt;
-      at = layout_.prompt_end();
-      offset = 0;
-    } else {
-      const LineLayout::Located first = layout_.FirstReaching(answer, top_);
-      offset = first.offset;
-      at = first.point;
-    }
-  }
-  if (!DrawRun(out, answer, offset, at)) return std::nullopt;
-  return at;
-}
-
-bool ScreenPainter::DrawRun(std::string& out, std::string_view text, std::size_t offset,
-                            ScreenPoint& at) {
-  const ScreenPoint window_top{top_, 0};
-  const ScreenPoint window_end{bottom() + 1, 0};
-  while (offset < text.size()) {
-    const Grapheme g = NextGrapheme(text, offset);
-    const Placement placed = PlaceGrapheme(at, g, width_);
-    const std::string_view bytes = text.substr(offset, g.length);
-    if (placed.start >= window_end) {
-      if (at.row == bottom() && at < placed.start) {  // the end of the last row stays empty
-        MoveTo(out, at);
-        out += kClearToEndOfLine;
-      }
-      drawn_end_ = window_end;
-      return false;
-    }
-    if (g.kind == Grapheme::Kind::kText) {
-      if (placed.start >= window_top) {
-        if (placed.start != at) {
-          // A wide character that does not fit goes to the next row, as
-          // the terminal puts it when it is written on; what it leaves at
-          // the end of the row is cleared first.
-          if (at >= window_top) {
-            MoveTo(out, at);
-            out += kClearToEndOfLine;
-          }
-          if (g.width > 2 || at < window_top) MoveTo(out, placed.start);
-        } else if (!IsAt(placed.start)) {
-          MoveTo(out, placed.start);
-        }
-        out += bytes;
-        if (g.width > 0) WroteUpTo(placed.end);
-      }
-    } else {
-      // An escaped form is plain text that may run over rows, and over the
-      // window's edges: only its cells inside the window are written.
-      char scratch[8];
-      const std::string_view form = EscapedForm(bytes, scratch);
-      ScreenPoint from = placed.start;
-      std::size_t skip = 0;
-      if (from < window_top) {
-        skip = (top_ - from.row) * width_ - from.column;
-        from = window_top;
-      }
-      const std::size_t room = (bottom() - from.row) * width_ + (width_ - from.column);
-      const std::size_t take = std::min(form.size() - std::min(skip, form.size()), room);
-      if (take > 0) {
-        if (!IsAt(from)) MoveTo(out, from);
-        out += kReverseVideo;
-        out += form.substr(skip, take);
-        out += kNormalVideo;
-        const std::size_t total = from.column + take;
-        WroteUpTo({from.row + total / width_, total % width_});
-      }
-      if (placed.end > window_end) {
-        drawn_end_ = window_end;
-        return false;
+        ScrollWindow(out, before);
+        frame = ComposeFrame(layout_, answer, top_, height_);
       }
     }
-    offset += g.length;
-    at = placed.end;
+    for (std::size_t row = 0; row < height_; ++row) UpdateRow(out, row, frame.rows[row]);
+    changed_ = false;
   }
-  return true;
+  MoveTo(out, cursor.row - top_, cursor.column);
 }
 
-void ScreenPainter::ClearAfter(std::string& out, ScreenPoint end) {
-  const bool clean = drawn_end_ && end >= *drawn_end_;
-  drawn_end_ = end;
-  if (clean || end.row > bottom()) return;
-  // Nothing was ever drawn on a row the region does not have yet.
-  if (end.column == 0 && end.row - top_ >= region_rows_) return;
-  MoveTo(out, end);
-  out += kClearToEndOfScreen;
-}
+void ScreenPainter::UpdateRow(std::string& out, std::size_t row, const FrameRow& next) {
+  const FrameRow empty(width_);
+  const FrameRow& old = row < shown_.size() ? shown_[row] : empty;
+  if (old == next) return;
+  const std::size_t next_length = UsedLength(next);
+  const std::size_t old_length = UsedLength(old);
+  if (row >= region_rows_ && next_length == 0) return;  // nothing was or is there
 
-bool ScreenPainter::IsAt(ScreenPoint point) const {
-  const std::size_t row = point.row - top_;
-  if (cursor_.pending_wrap) return point.column == 0 && row == cursor_.row + 1;
-  return row == cursor_.row && point.column == cursor_.column;
-}
+  std::size_t first = 0;  // the first cell that differs, at a character's start
+  while (first < width_ && old[first] == next[first]) ++first;
+  while (first > 0 && (next[first].continuation || old[first].continuation)) --first;
 
-void ScreenPainter::WroteUpTo(ScreenPoint end) {
-  if (end.column == 0) {
-    cursor_ = {end.row - 1 - top_, width_ - 1, true};
+  // Bytes to write cells [from, to) of the new row.
+  const auto bytes = [&next](std::size_t from, std::size_t to) {
+    std::size_t total = 0;
+    for (std::size_t c = from; c < to; ++c) total += next[c].continuation ? 0 : std::max<std::size_t>(next[c].text.size(), 1);
+    return total;
+  };
+  constexpr std::size_t kSequence = 6;  // a control sequence and a move, about
+  std::size_t best_cost = bytes(first, next_length) + (old_length > next_length ? kSequence : 0);
+  char best_kind = 0;  // '@' inserts, 'P' deletes cells at the row's start
+  std::size_t best_k = 0, best_match = 0;
+
+  // Content that moved sideways by a few cells from the first change on
+  // (an insertion or a deletion there or on a row before): the terminal
+  // moves it, and only what came in is written. `match` counts the cells
+  // that then stand right already.
+  const std::size_t at = first;
+  if (old_length > at && next_length > at) {
+    for (std::size_t k = 1; k <= kLargestShift && at + k < width_; ++k) {
+      if (!next[at + k].continuation) {
+        std::size_t match = 0;
+        while (at + k + match < next_length && next[at + k + match] == old[at + match]) ++match;
+        while (match > 0 && at + k + match < width_ && next[at + k + match].continuation) --match;
+        const std::size_t cost = kSequence + bytes(at, at + k) + bytes(at + k + match, next_length) +
+                                 (old_length + k > next_length ? kSequence : 0);
+        if (cost < best_cost) best_cost = cost, best_kind = '@', best_k = k, best_match = match;
+      }
+      if (!old[at + k].continuation) {
+        std::size_t match = 0;
+        while (at + match < next_length && at + k + match < width_ &&
+               next[at + match] == old[at + k + match])
+          ++match;
+        while (match > 0 && at + match < width_ && next[at + match].continuation) --match;
+        const std::size_t cost = kSequence + bytes(at + match, next_length) +
+                                 (old_length > k + next_length ? kSequence : 0);
+        if (cost < best_cost) best_cost = cost, best_kind = 'P', best_k = k, best_match = match;
+      }
+    }
+  }
+
+  if (best_kind == '@') {
+    MoveTo(out, row, at);
+    AppendSequence(out, best_k, '@');
+    WriteCells(out, row, next, at, at + best_k);
+    if (at + best_k + best_match < next_length)
+      WriteCells(out, row, next, at + best_k + best_match, next_length);
+    if (next_length < width_ && old_length + best_k > next_length) {
+      MoveTo(out, row, next_length);
+      out += kClearToEndOfLine;
+    }
+  } else if (best_kind == 'P') {
+    MoveTo(out, row, at);
+    AppendSequence(out, best_k, 'P');
+    if (at + best_match < next_length) WriteCells(out, row, next, at + best_match, next_length);
+    if (next_length < width_ && old_length > best_k + next_length) {
+      MoveTo(out, row, next_length);
+      out += kClearToEndOfLine;
+    }
   } else {
-    cursor_ = {end.row - top_, end.column, false};
+    if (first < next_length) WriteCells(out, row, next, first, next_length);
+    if (old_length > std::max(first, next_length)) {
+      MoveTo(out, row, std::max(first, next_length));
+      out += kClearToEndOfLine;
+    }
   }
-  region_rows_ = std::max(region_rows_, cursor_.row + 1);
+  GrowRegion(row + 1);
+  shown_[row] = next;
 }
 
-void ScreenPainter::MoveTo(std::string& out, ScreenPoint target) {
-  const std::size_t row = target.row - top_;
+void ScreenPainter::WriteCells(std::string& out, std::size_t row, const FrameRow& cells,
+                               std::size_t from, std::size_t to) {
+  if (!IsAt(row, from)) {
+    const bool gap_above = from == 0 && row == cursor_.row + 1 && !cursor_.pending_wrap &&
+                           row - 1 < shown_.size() && cells[0].width > width_ - cursor_.column &&
+                           UsedLength(shown_[row - 1]) <= cursor_.column;
+    if (gap_above) {
+      // A wide character that did not fit on the row above: written on from
+      // there, the terminal wraps it itself, and knows the rows as one line.
+      out += kClearToEndOfLine;
+    } else {
+      MoveTo(out, row, from);
+    }
+  }
+  bool reverse = false;
+  for (std::size_t c = from; c < to; ++c) {
+    const FrameCell& cell = cells[c];
+    if (cell.continuation) continue;
+    if (cell.escaped != reverse) {
+      out += cell.escaped ? kReverseVideo : kNormalVideo;
+      reverse = cell.escaped;
+    }
+    out += cell.text.empty() ? std::string_view(" ") : std::string_view(cell.text);
+  }
+  if (reverse) out += kNormalVideo;
+  GrowRegion(row + 1);
+  if (to >= width_) {
+    cursor_ = {row, width_ - 1, true};
+  } else {
+    cursor_ = {row, to, false};
+  }
+}
+
+void ScreenPainter::GrowRegion(std::size_t rows) {
+  region_rows_ = std::max(region_rows_, rows);
+  if (shown_.size() < region_rows_) shown_.resize(region_rows_, FrameRow(width_));
+}
+
+bool ScreenPainter::IsAt(std::size_t row, std::size_t column) const {
+  if (cursor_.pending_wrap) return column == 0 && row == cursor_.row + 1;
+  return row == cursor_.row && column == cursor_.column;
+}
+
+void ScreenPainter::MoveTo(std::string& out, std::size_t row, std::size_t column) {
   if (cursor_.pending_wrap) {
     out += '\r';
     cursor_.column = 0;
@@ -231,30 +268,30 @@ void ScreenPainter::MoveTo(std::string& out, ScreenPoint target) {
       AppendMove(out, last - cursor_.row, 'B');
       for (std::size_t r = last; r < row; ++r) out += "\r\n";
       cursor_.column = 0;
-      region_rows_ = row + 1;
+      GrowRegion(row + 1);
     }
   }
   cursor_.row = row;
-  if (target.column != cursor_.column) {
-    if (target.column == 0) {
+  if (column != cursor_.column) {
+    if (column == 0) {
       out += '\r';
-    } else if (target.column > cursor_.column) {
-      AppendMove(out, target.column - cursor_.column, 'C');
+    } else if (column > cursor_.column) {
+      AppendMove(out, column - cursor_.column, 'C');
     } else {
-      AppendMove(out, cursor_.column - target.column, 'D');
+      AppendMove(out, cursor_.column - column, 'D');
     }
-    cursor_.column = target.column;
+    cursor_.column = column;
   }
 }
 
 std::string ScreenPainter::DrawAll(const EditBuffer& buffer, std::string out) {
+  // The cursor is at the start of a row with nothing from there on.
   cursor_ = {};
   region_rows_ = 1;
+  shown_.assign(1, FrameRow(width_));
   top_ = 0;
   PlaceWindow(layout_.CursorAt(buffer.text(), buffer.cursor()));
-  drawn_end_ = ScreenPoint{top_, 0};
-  dirty_from_.reset();
-  redraw_window_ = true;
+  changed_ = true;
   Refresh(out, buffer);
   return out;
 }
@@ -301,7 +338,7 @@ std::string ScreenPainter::Resize(const EditBuffer& buffer, std::size_t width,
 
 std::string ScreenPainter::Finish(const EditBuffer& buffer, bool line_end) {
   std::string out;
-  if (dirty_from_ || redraw_window_) Refresh(out, buffer);
+  if (changed_) Refresh(out, buffer);
   const std::string_view answer = buffer.text();
   const ScreenPoint end = layout_.PointAt(answer, answer.size());
   const bool all_shown =
@@ -309,7 +346,7 @@ std::string ScreenPainter::Finish(const EditBuffer& buffer, bool line_end) {
   if (!all_shown) {
     // Part of it is out of the window: write it all out again from the
     // window's top, and let the terminal scroll as it would for echo.
-    MoveTo(out, {top_, 0});
+    MoveTo(out, 0, 0);
     out += kClearToEndOfScreen;
     out += layout_.prompt();
     for (std::size_t offset = 0; offset < answer.size();) {
@@ -318,7 +355,7 @@ std::string ScreenPainter::Finish(const EditBuffer& buffer, bool line_end) {
       offset += g.length;
     }
   } else if (end.column != 0 || end.row == 0) {
-    MoveTo(out, end);
+    MoveTo(out, end.row, end.column);
   } else {
     // The text ends with a full row. Writing its last character again
     // leaves the terminal's cursor at that row's end, as echo does.
@@ -332,14 +369,14 @@ std::string ScreenPainter::Finish(const EditBuffer& buffer, bool line_end) {
     } else {
       for (std::size_t offset = 0; offset < last;) {
         const Grapheme p = NextGrapheme(text, offset);
-        at = PlaceGrapheme(at, p, width_).end;
+        at = PlaceGrapheme(at, text.substr(offset, p.length), p, width_).end;
         offset += p.length;
       }
     }
-    const Placement placed = PlaceGrapheme(at, g, width_);
-    MoveTo(out, placed.start);
+    const Placement placed = PlaceGrapheme(at, text.substr(last, g.length), g, width_);
+    MoveTo(out, placed.start.row, placed.start.column);
     AppendShown(out, text.substr(last, g.length), g);
-    WroteUpTo(placed.end);
+    cursor_ = {end.row - 1, width_ - 1, true};
   }
   if (line_end) out += "\r\n";
   return out;
@@ -347,9 +384,13 @@ std::string ScreenPainter::Finish(const EditBuffer& buffer, bool line_end) {
 
 std::string ScreenPainter::LeaveBelow(const EditBuffer& buffer) {
   std::string out;
-  if (dirty_from_ || redraw_window_) Refresh(out, buffer);
+  if (changed_) Refresh(out, buffer);
   const ScreenPoint end = layout_.PointAt(buffer.text(), buffer.text().size());
-  MoveTo(out, end.row <= bottom() ? end : ScreenPoint{bottom(), 0});
+  if (end.row <= bottom()) {
+    MoveTo(out, end.row - top_, end.column);
+  } else {
+    MoveTo(out, height_ - 1, 0);
+  }
   out += "\r\n";
   return out;
 }

@@ -4,9 +4,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "questions/edit_buffer.hpp"
 #include "questions/line_layout.hpp"
+#include "questions/screen_frame.hpp"
 
 namespace ccommit {
 
@@ -18,9 +20,11 @@ namespace ccommit {
 // terminal's width, the way the terminal wraps what is written to it, so
 // that the final screen is what echoing the same text would give. When they
 // need more rows than the screen has, a window of rows around the cursor is
-// shown. A change is drawn again from where it starts to the end of what is
-// shown, so the bytes written for a key are bounded by the screen, never by
-// the length of the answer.
+// shown, and moved by scrolling the terminal. Each drawing compares the
+// window's rows with what they show and writes only the difference (a row
+// that only moved sideways is moved by the terminal), so the bytes written
+// for a key are bounded by the screen, and mostly far less, whatever the
+// length of the answer.
 class ScreenPainter {
  public:
   // The prompt has just been written from the start of a row and the
@@ -59,24 +63,17 @@ class ScreenPainter {
   };
 
   std::size_t bottom() const { return top_ + height_ - 1; }
-  // Starts a region on the cursor's row, which is empty from its start.
-  void StartRegion();
-  // Moves the window so that it holds `cursor`; true when it moved.
   bool PlaceWindow(ScreenPoint cursor);
-  void MoveTo(std::string& out, ScreenPoint target);
-  // Notes that continuous writing from the cursor went on up to `end`.
-  void WroteUpTo(ScreenPoint end);
-  bool IsAt(ScreenPoint point) const;
-  // Draws from answer offset `from` (from the window's top when that is
-  // later, with the prompt when it shows) to the end of the window. Gives
-  // where the answer ended when it ended inside the window.
-  std::optional<ScreenPoint> DrawFrom(std::string& out, std::string_view answer,
-                                      std::optional<std::size_t> from);
-  // Draws the graphemes of `text` from `offset`, placed from `at`, while
-  // they fall in the window; false when the window's end stopped it.
-  bool DrawRun(std::string& out, std::string_view text, std::size_t offset, ScreenPoint& at);
-  void ClearAfter(std::string& out, ScreenPoint end);
+  // Moves what the region shows by scrolling the terminal, when the window
+  // moved by less than its height.
+  void ScrollWindow(std::string& out, std::size_t old_top);
   void Refresh(std::string& out, const EditBuffer& buffer);
+  void UpdateRow(std::string& out, std::size_t row, const FrameRow& next);
+  void WriteCells(std::string& out, std::size_t row, const FrameRow& cells, std::size_t from,
+                  std::size_t to);
+  bool IsAt(std::size_t row, std::size_t column) const;
+  void MoveTo(std::string& out, std::size_t row, std::size_t column);
+  void GrowRegion(std::size_t rows);
   std::string DrawAll(const EditBuffer& buffer, std::string out);
   void SetSize(std::size_t width, std::size_t height);
 
@@ -86,9 +83,8 @@ class ScreenPainter {
   std::size_t top_ = 0;          // the layout row shown on the region's top row
   std::size_t region_rows_ = 1;  // rows of the screen that the region holds
   Cursor cursor_;
-  std::optional<ScreenPoint> drawn_end_;     // nothing is shown from here on
-  std::optional<std::size_t> dirty_from_;    // answer offset to draw again from
-  bool redraw_window_ = false;               // the whole window is to be drawn
+  std::vector<FrameRow> shown_;  // what each row of the region shows
+  bool changed_ = false;         // the answer changed since it was drawn
 };
 
 }  // namespace ccommit

@@ -14,6 +14,14 @@ bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) 
 
 bool IsControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
+// Columns that a terminal gives a code point. Hangul vowel and final
+// consonant jamo join the syllable before them, as the C library's wcwidth
+// has them, where utf8proc gives them a column of their own.
+std::size_t CodePointWidth(char32_t c) {
+  if ((c >= 0x1160 && c <= 0x11FF) || (c >= 0xD7B0 && c <= 0xD7FF)) return 0;
+  return static_cast<std::size_t>(utf8proc_charwidth(static_cast<utf8proc_int32_t>(c)));
+}
+
 int BoundClass(char32_t c) {
   return utf8proc_get_property(static_cast<utf8proc_int32_t>(c))->boundclass;
 }
@@ -72,14 +80,14 @@ std::size_t CertainBoundaryAtOrBefore(std::string_view text, std::size_t q) {
 Grapheme NextGrapheme(std::string_view text, std::size_t start) {
   if (start >= text.size()) return {};
   const Character first = CharacterAt(text, start);
-  if (!first.valid) return {Grapheme::Kind::kInvalid, 1, 4};
+  if (!first.valid) return {Grapheme::Kind::kInvalid, 1, 4, 0};
   if (IsControl(first.code_point))
-    return {Grapheme::Kind::kControl, first.length, first.code_point < 0x80 ? 2u : 6u};
+    return {Grapheme::Kind::kControl, first.length, first.code_point < 0x80 ? 2u : 6u, 0};
 
   // A code point joined on by a zero-width joiner shares its cell, as
   // terminals draw emoji sequences; otherwise the widths add up.
-  std::size_t width = static_cast<std::size_t>(
-      utf8proc_charwidth(static_cast<utf8proc_int32_t>(first.code_point)));
+  std::size_t width = CodePointWidth(first.code_point);
+  std::size_t runs = width > 0 ? 1 : 0;
   std::size_t end = start + first.length;
   char32_t previous = first.code_point;
   utf8proc_int32_t state = 0;
@@ -89,13 +97,29 @@ Grapheme NextGrapheme(std::string_view text, std::size_t start) {
     if (utf8proc_grapheme_break_stateful(static_cast<utf8proc_int32_t>(previous),
                                          static_cast<utf8proc_int32_t>(next.code_point), &state))
       break;
-    if (previous != kZeroWidthJoiner)
-      width += static_cast<std::size_t>(
-          utf8proc_charwidth(static_cast<utf8proc_int32_t>(next.code_point)));
+    if (previous != kZeroWidthJoiner) {
+      const std::size_t next_width = CodePointWidth(next.code_point);
+      width += next_width;
+      runs += next_width > 0 ? 1 : 0;
+    }
     previous = next.code_point;
     end += next.length;
   }
-  return {Grapheme::Kind::kText, end - start, width};
+  return {Grapheme::Kind::kText, end - start, width, runs};
+}
+
+GraphemeCells CellsOf(std::string_view grapheme) {
+  GraphemeCells cells;
+  char32_t previous = 0;
+  for (std::size_t i = 0; i < grapheme.size();) {
+    const Character c = CharacterAt(grapheme, i);
+    const std::size_t width =
+        previous == kZeroWidthJoiner || !c.valid ? 0 : CodePointWidth(c.code_point);
+    if (width > 0 && cells.count < kMaxGraphemeCodePoints) cells.runs[cells.count++] = {i, width};
+    previous = c.code_point;
+    i += c.length;
+  }
+  return cells;
 }
 
 std::size_t GraphemeStartAtOrBefore(std::string_view text, std::size_t position) {

@@ -19,6 +19,7 @@ struct Grapheme {
   Kind kind = Kind::kText;
   std::size_t length = 0;  // bytes
   std::size_t width = 0;   // terminal columns
+  std::size_t runs = 0;    // code points that take columns (see GraphemeCells)
 };
 
 // Longest cluster kept whole, in code points. A longer run of joining
@@ -31,6 +32,22 @@ inline constexpr std::size_t kMaxGraphemeCodePoints = 32;
 // start of the text or the end of an earlier grapheme). Empty (length 0) only
 // at the end of the text.
 Grapheme NextGrapheme(std::string_view text, std::size_t start);
+
+// How a terminal fills cells with a text grapheme: code point by code
+// point, each taking its own width, a zero-width one (or one after a
+// zero-width joiner) joining the cell before. So a grapheme wider than two
+// columns (an emoji with a skin tone) can be split over two rows.
+struct GraphemeCells {
+  struct Run {
+    std::size_t offset = 0;  // where its bytes start in the grapheme
+    std::size_t width = 0;   // columns; > 0
+  };
+  Run runs[kMaxGraphemeCodePoints];
+  std::size_t count = 0;
+};
+// The runs of the text grapheme `grapheme` (its bytes, whole). Each run's
+// bytes reach to the next run's offset, or to the end of the grapheme.
+GraphemeCells CellsOf(std::string_view grapheme);
 
 // The start of the grapheme that ends at or contains the byte before `end`
 // (0 when `end` is 0). Scans back to a point that is a boundary whatever
