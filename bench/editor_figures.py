@@ -12,9 +12,8 @@ figure in bench/run's layout, each beside its goal:
   6b  The bytes that ccommit writes per key press while a 100 KiB answer is
   6c  edited in its middle (Left, a letter, Backspace, Right), one key at a
       time, with the cursor on the screen's bottom row (6b) and on its top
-      row (6c): bounded by the screen, at most a screenful of the answer's
-      text (rows x columns cells; the text's characters take 3 bytes for 2
-      cells, its digits 1 byte for 1).
+      row (6c), where an insertion moves every character below it: at most
+      the size of the screen, rows x columns.
 """
 
 import fcntl
@@ -127,12 +126,6 @@ def answer_of(size):
     return text + b"." * (size - len(text))
 
 
-def columns_of(text):
-    """The columns that `text` takes: 2 for its CJK characters, 1 for the
-    rest (it holds nothing else)."""
-    return sum(2 if ord(c) >= 0x1100 else 1 for c in text.decode())
-
-
 def paste_time(program, answer):
     terminal = Terminal(program)
     try:
@@ -206,23 +199,17 @@ def figure_keys(program):
         at_top = bytes_per_key(terminal, keys, presses)
     finally:
         terminal.finish()
-    # An insertion on the top row moves every character on the screen, so
-    # the least that any editor writes then is a screenful of the answer's
-    # text: rows x columns cells, at this text's bytes per cell, and a few
-    # bytes per row to place the cursor.
-    cells = ROWS * COLUMNS
-    screenful = round(cells * len(answer) / columns_of(answer)) + ROWS * 8
+    screen = ROWS * COLUMNS
     for number, where, written in (("6b", "bottom", at_bottom), ("6c", "top", at_top)):
         worst = max(max(counts) for counts in written.values())
         line(number, "editor, bytes/key, %s row" % where,
              ", ".join("%s %d" % (name, max(written[name])) for name, _ in keys) +
              " (most of %d presses)" % presses,
-             "<= %d (a screenful)" % screenful, "met" if worst <= screenful else "MISSED")
+             "<= %d (%dx%d screen)" % (screen, ROWS, COLUMNS),
+             "met" if worst <= screen else "MISSED")
         note("means: " + ", ".join("%s %.0f" % (name, statistics.mean(written[name]))
                                    for name, _ in keys) +
-             " bytes; the cursor in the middle of a 100 KiB answer, on the screen's %s row;" % where)
-        note("the screen has %d cells, %d bytes of this answer's text fill it" %
-             (cells, screenful - ROWS * 8))
+             " bytes; the cursor in the middle of a 100 KiB answer, on the screen's %s row" % where)
 
 
 def main():
