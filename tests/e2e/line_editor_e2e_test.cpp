@@ -261,6 +261,64 @@ TEST_F(LineEditorTest, WrappedAnswerEditedInTheMiddle) {
   EXPECT_EQ(Message(), "docs(ui): wrap\n\nBREAKING CHANGE: " + answer + "\n\n");
 }
 
+// An answer taller than the screen shows through a window of whole rows:
+// after every edit the screen is a run of consecutive rows of the prompt and
+// the answer written out, and the cursor is where the edit left it.
+TEST_F(LineEditorTest, AnswerTallerThanTheScreenEditedInTheMiddle) {
+  std::string answer = NumberedText(5000, "%04d界面，");
+  const std::string prompt = kScopePrompt;
+  std::size_t cursor = 0;  // in characters
+  auto window_shown = [&](const std::string& what) {
+    TmuxTerminal::Rows expected = Wrapped(prompt + answer, 80);
+    auto [column, row] = CursorBefore(prompt + answer, prompt.size() + ByteOffset(answer, cursor), 80);
+    TmuxTerminal::Rows screen;
+    bool shown = terminal_.WaitFor("a window on the answer, " + what, [&](const TmuxTerminal::Rows& rows) {
+      screen = rows;
+      for (std::size_t top = 0; top < expected.size(); ++top) {
+        if (rows.empty() || rows[0] != expected[top]) continue;
+        for (std::size_t i = 0; i < rows.size(); ++i)
+          if (rows[i] != (top + i < expected.size() ? expected[top + i] : "")) return false;
+        return terminal_.Cursor() == std::make_pair(column, row - static_cast<int>(top));
+      }
+      return false;
+    });
+    if (!shown) {
+      std::pair<int, int> at = terminal_.Cursor();
+      ADD_FAILURE() << what << ": the cursor stands at column " << at.first << ", row " << at.second
+                    << "; it should be at column " << column << " of the answer's row " << row;
+    }
+    return shown;
+  };
+
+  ASSERT_TRUE(StartAtScope());
+  Send({Paste(answer)});
+  for (unsigned char byte : answer) cursor += (byte & 0xC0) != 0x80;  // at the end
+  ASSERT_TRUE(window_shown("after the paste"));
+  terminal_.Press("Home");
+  cursor = 0;
+  ASSERT_TRUE(window_shown("at Home"));
+  terminal_.Press("Right", 1200);
+  cursor = 1200;
+  ASSERT_TRUE(window_shown("1200 characters in"));
+  terminal_.Type("插入XY");
+  answer.insert(ByteOffset(answer, cursor), "插入XY");
+  cursor += 4;
+  ASSERT_TRUE(window_shown("after an insertion"));
+  terminal_.Press("Left", 700);
+  cursor -= 700;
+  terminal_.Press("BSpace", 5);
+  answer.erase(ByteOffset(answer, cursor - 5), ByteOffset(answer, cursor) - ByteOffset(answer, cursor - 5));
+  cursor -= 5;
+  ASSERT_TRUE(window_shown("after erasing 700 characters back"));
+  terminal_.Press("C-k");
+  answer.erase(ByteOffset(answer, cursor));
+  ASSERT_TRUE(window_shown("after Ctrl-K"));
+  terminal_.Press("Enter");
+  ASSERT_TRUE(FinishFromSubject());
+  EXPECT_EQ(terminal_.WaitForEnd(), 0);
+  EXPECT_TRUE(Message() == "docs(" + answer + "): s\n\n") << "the message differs";
+}
+
 // A narrower and then a wider window while an answer of several rows is being
 // edited: after each resize the answer is drawn again for the new width, and
 // no copy of it is left above.
