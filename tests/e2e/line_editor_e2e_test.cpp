@@ -270,7 +270,9 @@ TEST_F(LineEditorTest, AnswerTallerThanTheScreenEditedInTheMiddle) {
   std::size_t cursor = 0;  // in characters
   auto window_shown = [&](const std::string& what) {
     TmuxTerminal::Rows expected = Wrapped(prompt + answer, 80);
-    auto [column, row] = CursorBefore(prompt + answer, prompt.size() + ByteOffset(answer, cursor), 80);
+    const std::pair<int, int> place =
+        CursorBefore(prompt + answer, prompt.size() + ByteOffset(answer, cursor), 80);
+    const int column = place.first, row = place.second;
     TmuxTerminal::Rows screen;
     bool shown = terminal_.WaitFor("a window on the answer, " + what, [&](const TmuxTerminal::Rows& rows) {
       screen = rows;
