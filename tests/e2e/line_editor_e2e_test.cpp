@@ -342,7 +342,7 @@ TEST_F(LineEditorTest, ResizeWhileEditing) {
     terminal_.Press("End");
     int copies = 0;
     for (const std::string& row : terminal_.History())
-      if (row.find("对本次提交") != std::string::npos) ++copies;
+      if (row.find("对本次提交进行简短") != std::string::npos) ++copies;
     EXPECT_EQ(copies, 1) << columns << " columns; the history:\n"
                          << TmuxTerminal::Show(terminal_.History());
   }

@@ -81,7 +81,8 @@ INSTANTIATE_TEST_SUITE_P(Ends, EndingTest, testing::ValuesIn(kEndCases),
 
 // From an interactive shell with job control: Ctrl-Z while an answer is half
 // typed gives the shell its terminal back as it was; fg brings back the
-// prompt and the half-typed answer, which is edited on and committed.
+// prompt and the half-typed answer (at the width the window has by then),
+// which is edited on and committed.
 TEST_F(TerminalModesTest, StopAndContinueKeepsTheAnswer) {
   const std::string shell_prompt = "shell-under-test$ ";
   std::map<std::string, std::string> environment = Environment();
@@ -107,6 +108,7 @@ TEST_F(TerminalModesTest, StopAndContinueKeepsTheAnswer) {
   terminal_.Press("C-z");
   run("stty -g >" + files / "modes-stopped");
   ASSERT_TRUE(WaitForFile(files / "modes-stopped"));
+  Resize(60, 24);  // while it is stopped: it learns of the new width on fg
   run("fg");
   ASSERT_TRUE(WaitForEditedLine(kScopePrompt, "界面"));
   ASSERT_TRUE(terminal_.WaitForCanonical(false));
