@@ -125,6 +125,28 @@ INSTANTIATE_TEST_SUITE_P(Keys, EditingKeysTest, testing::ValuesIn(kEditCases),
                            return std::string(info.param.name);
                          });
 
+// The terminal's own erase, kill and werase characters, set with stty, do
+// what Backspace, Ctrl-U and Ctrl-W do.
+TEST_F(LineEditorTest, TerminalsOwnEditingCharacters) {
+  terminal_.Start({"/bin/sh", "-c", "stty erase ^G kill ^X werase ^T && exec \"$0\"", BinaryPath()},
+                  Environment());
+  ASSERT_TRUE(Answer(kTypePrompt, "3"));
+  ASSERT_TRUE(WaitForPrompt(kScopePrompt));
+  terminal_.Type("ab cd界面");
+  terminal_.Press("C-g");
+  ASSERT_TRUE(WaitForEditedLine(kScopePrompt, "ab cd界"));
+  terminal_.Press("C-t");
+  ASSERT_TRUE(WaitForEditedLine(kScopePrompt, "ab "));
+  terminal_.Type("ef");
+  terminal_.Press("Left");
+  terminal_.Press("C-x");
+  ASSERT_TRUE(WaitForEditedLine(kScopePrompt, "f"));
+  terminal_.Press("Enter");
+  ASSERT_TRUE(FinishFromSubject());
+  EXPECT_EQ(terminal_.WaitForEnd(), 0);
+  EXPECT_EQ(Message(), "docs(f): s\n\n");
+}
+
 // Bytes that are not valid UTF-8, and control characters, arrive in the
 // message as they were pasted, and never reach the terminal raw.
 TEST_F(LineEditorTest, InvalidBytesAndControlsAreKept) {
