@@ -30,8 +30,8 @@ TmuxTerminal::Rows Transcript(std::string_view prompt, std::string_view answer,
 class LineEditorTest : public TmuxDialogueTest {
  protected:
   // Starts the tool and answers the type question with docs.
-  bool StartAtScope() {
-    StartTool();
+  bool StartAtScope(int columns = 80, int rows = 24) {
+    StartTool({}, {}, columns, rows);
     return Answer(kTypePrompt, "3") && WaitForPrompt(kScopePrompt);
   }
   // Answers the subject with "s" and leaves the optional parts out.
@@ -283,17 +283,27 @@ TEST_F(LineEditorTest, WrappedAnswerEditedInTheMiddle) {
   EXPECT_EQ(Message(), "docs(ui): wrap\n\nBREAKING CHANGE: " + answer + "\n\n");
 }
 
+struct WindowCase {
+  const char* name;
+  int columns, rows;
+};
+
+void PrintTo(const WindowCase& c, std::ostream* out) { *out << c.name; }
+
+class WindowTest : public LineEditorTest, public testing::WithParamInterface<WindowCase> {};
+
 // An answer taller than the screen shows through a window of whole rows:
 // after every edit the screen is a run of consecutive rows of the prompt and
 // the answer written out, and the cursor is where the edit left it.
-TEST_F(LineEditorTest, AnswerTallerThanTheScreenEditedInTheMiddle) {
+TEST_P(WindowTest, AnswerTallerThanTheScreenEditedInTheMiddle) {
+  const int columns = GetParam().columns;
   std::string answer = NumberedText(5000, "%04d界面，");
   const std::string prompt = kScopePrompt;
   std::size_t cursor = 0;  // in characters
   auto window_shown = [&](const std::string& what) {
-    TmuxTerminal::Rows expected = Wrapped(prompt + answer, 80);
+    TmuxTerminal::Rows expected = Wrapped(prompt + answer, columns);
     const std::pair<int, int> place =
-        CursorBefore(prompt + answer, prompt.size() + ByteOffset(answer, cursor), 80);
+        CursorBefore(prompt + answer, prompt.size() + ByteOffset(answer, cursor), columns);
     const int column = place.first, row = place.second;
     TmuxTerminal::Rows screen;
     bool shown = terminal_.WaitFor("a window on the answer, " + what, [&](const TmuxTerminal::Rows& rows) {
@@ -314,7 +324,7 @@ TEST_F(LineEditorTest, AnswerTallerThanTheScreenEditedInTheMiddle) {
     return shown;
   };
 
-  ASSERT_TRUE(StartAtScope());
+  ASSERT_TRUE(StartAtScope(columns, GetParam().rows));
   Send({Paste(answer)});
   for (unsigned char byte : answer) cursor += (byte & 0xC0) != 0x80;  // at the end
   ASSERT_TRUE(window_shown("after the paste"));
@@ -342,6 +352,19 @@ TEST_F(LineEditorTest, AnswerTallerThanTheScreenEditedInTheMiddle) {
   EXPECT_EQ(terminal_.WaitForEnd(), 0);
   EXPECT_TRUE(Message() == "docs(" + answer + "): s\n\n") << "the message differs";
 }
+
+const WindowCase kWindowCases[] = {
+    {"Wide", 80, 24},
+    {"Narrow", 33, 12},
+    // Eight wide characters to a row, and its last column blank; the
+    // prompt takes two rows.
+    {"SeventeenColumns", 17, 10},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sizes, WindowTest, testing::ValuesIn(kWindowCases),
+                         [](const testing::TestParamInfo<WindowCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // A narrower and then a wider window while an answer of several rows is being
 // edited: after each resize the answer is drawn again for the new width, and

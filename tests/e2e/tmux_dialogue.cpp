@@ -71,6 +71,13 @@ Layout LayOut(std::string_view text, int columns) {
 // seven).
 std::string_view PromptStart(std::string_view prompt) { return prompt.substr(0, 24); }
 
+// `rows` as RowsFrom sees them: without the empty rows at the end (a space
+// that wrapped alone onto a row leaves it empty).
+TmuxTerminal::Rows WithoutEmptyEnd(TmuxTerminal::Rows rows) {
+  while (rows.size() > 1 && rows.back().empty()) rows.pop_back();
+  return rows;
+}
+
 }  // namespace
 
 TmuxTerminal::Rows Wrapped(std::string_view text, int columns) {
@@ -166,7 +173,7 @@ TmuxTerminal::Rows TmuxDialogueTest::RowsFrom(const TmuxTerminal::Rows& screen,
 }
 
 bool TmuxDialogueTest::WaitForPrompt(std::string_view prompt, int seconds) const {
-  TmuxTerminal::Rows expected = Wrapped(prompt, columns_);
+  TmuxTerminal::Rows expected = WithoutEmptyEnd(Wrapped(prompt, columns_));
   return terminal_.WaitFor("the prompt \"" + std::string(prompt) + "\" at the end",
                            [&](const TmuxTerminal::Rows& screen) {
                              return RowsFrom(screen, prompt) == expected;
@@ -178,7 +185,7 @@ bool TmuxDialogueTest::WaitForPrompt(std::string_view prompt, int seconds) const
 bool TmuxDialogueTest::WaitForEditedLine(std::string_view prompt, std::string_view answer,
                                          int seconds) const {
   std::string line = std::string(prompt) + std::string(answer);
-  TmuxTerminal::Rows expected = Wrapped(line, columns_);
+  TmuxTerminal::Rows expected = WithoutEmptyEnd(Wrapped(line, columns_));
   return terminal_.WaitFor("the screen to end with the prompt and the answer:\n" +
                                TmuxTerminal::Show(expected),
                            [&](const TmuxTerminal::Rows& screen) {
