@@ -71,9 +71,14 @@ class PainterTest : public testing::Test {
     LineLayout layout(prompt_, width_);
     const ScreenPoint cursor = layout.CursorAt(buffer_.text(), buffer_.cursor());
     const std::vector<std::string> rows = terminal_->Rows();
-    ASSERT_EQ(terminal_->cursor_column(), cursor.column) << testing::PrintToString(buffer_.text()) << " cursor " << buffer_.cursor() << " width " << width_;
-    ASSERT_FALSE(terminal_->pending_wrap());
-    const long shift = static_cast<long>(cursor.row) - static_cast<long>(terminal_->cursor_row());
+    // At the start of a row after a full one, the terminal may keep its
+    // cursor at the full row's end (its pending wrap), as echo does.
+    const bool pending = terminal_->pending_wrap();
+    const long cursor_row = static_cast<long>(terminal_->cursor_row()) + (pending ? 1 : 0);
+    const std::size_t cursor_column = pending ? 0 : terminal_->cursor_column();
+    ASSERT_EQ(cursor_column, cursor.column)
+        << testing::PrintToString(buffer_.text()) << " cursor " << buffer_.cursor() << " width " << width_;
+    const long shift = static_cast<long>(cursor.row) - cursor_row;
     for (std::size_t r = 0; r < rows.size(); ++r) {
       const long full_row = static_cast<long>(r) + shift;
       std::string expected;
