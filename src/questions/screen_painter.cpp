@@ -425,6 +425,25 @@ std::string ScreenPainter::Finish(const EditBuffer& buffer, bool line_end) {
   return out;
 }
 
+std::string ScreenPainter::PartingMove() const {
+  std::size_t last = std::min(region_rows_, shown_.size());
+  while (last > 0 && UsedLength(shown_[last - 1]) == 0) --last;
+  if (last == 0) return {};
+  const std::size_t row = last - 1;
+  const std::size_t column = std::min(UsedLength(shown_[row]), width_ - 1);
+  std::string out;
+  std::size_t from_column = cursor_.column;
+  if (cursor_.pending_wrap) {
+    out += '\r';
+    from_column = 0;
+  }
+  if (row > cursor_.row) AppendMove(out, row - cursor_.row, 'B');
+  if (row < cursor_.row) AppendMove(out, cursor_.row - row, 'A');
+  if (column > from_column) AppendMove(out, column - from_column, 'C');
+  if (column < from_column) AppendMove(out, from_column - column, 'D');
+  return out;
+}
+
 std::string ScreenPainter::LeaveBelow(const EditBuffer& buffer) {
   std::string out;
   if (changed_) Refresh(out, buffer);

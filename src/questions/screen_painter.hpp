@@ -51,6 +51,9 @@ class ScreenPainter {
   std::string Finish(const EditBuffer& buffer, bool line_end);
   // Moves below what is drawn, to the start of a fresh row (before a stop).
   std::string LeaveBelow(const EditBuffer& buffer);
+  // The cursor movement from where it is to the end of what is drawn, for
+  // a handler to write when the tool is ended by a signal; changes nothing.
+  std::string PartingMove() const;
 
  private:
   // The terminal's cursor, on rows of the region (0 is its top row). A
