@@ -36,7 +36,7 @@ class PainterTest : public testing::Test {
     width_ = width;
     height_ = height;
     terminal_.emplace(width, height);
-    for (std::size_t i = 0; i < earlier; ++i) terminal_->Feed("L" + std::to_string(i) + "\r\n");
+    for (std::size_t i = 0; i < earlier; ++i) terminal_->Feed(std::string("L") + std::to_string(i) + "\r\n");
     earlier_ = earlier;
     terminal_->Feed(prompt_);
     painter_.emplace(prompt_, width, height);
@@ -86,7 +86,7 @@ class PainterTest : public testing::Test {
         if (full_row < static_cast<long>(full.size())) expected = full[static_cast<std::size_t>(full_row)];
       } else {
         const long earlier = static_cast<long>(earlier_) + full_row;
-        if (earlier >= 0) expected = "L" + std::to_string(earlier);
+        if (earlier >= 0) expected = std::string("L") + std::to_string(earlier);
       }
       ASSERT_EQ(rows[r], expected) << "row " << r << " of the screen, text " << testing::PrintToString(buffer_.text());
     }
@@ -216,7 +216,7 @@ TEST_F(PainterTest, FinishLeavesTheScreenOfEcho) {
     terminal_->Feed("\n");  // the empty line after each answer
 
     VirtualTerminal echo(c.width, c.height);
-    echo.Feed("L0\r\n" + c.prompt + Shown(buffer_.text()) + "\r\n\n");
+    echo.Feed(std::string("L0\r\n") + c.prompt + Shown(buffer_.text()) + "\r\n\n");
     EXPECT_EQ(terminal_->Rows(), echo.Rows()) << c.prompt << buffer_.text();
     EXPECT_EQ(terminal_->cursor_row(), echo.cursor_row()) << c.prompt << buffer_.text();
     EXPECT_EQ(terminal_->cursor_column(), 0u);
