@@ -98,7 +98,7 @@ EditingSignals::EditingSignals(int fd, const termios& saved) {
 
 void EditingSignals::SetParting(int fd, std::string_view text) {
   parting_length = 0;
-  if (text.size() >= sizeof parting) return;
+  if (text.empty() || text.size() >= sizeof parting) return;
   std::memcpy(parting, text.data(), text.size());
   parting_fd = fd;
   parting_length = static_cast<sig_atomic_t>(text.size());
