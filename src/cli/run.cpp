@@ -46,9 +46,7 @@ int AskAndCommit(const Options& options, InputReader& reader, Output& out) {
   // The line editor, when both ends are a terminal that can show it.
   // Otherwise nothing more is asked of the system than before.
   std::optional<LineEditor> editor;
-  const char* term = std::getenv("TERM");
-  if (input_is_terminal && WantsLineEditor(true, true, term) &&
-      WantsLineEditor(true, ::isatty(STDOUT_FILENO) == 1, term))
+  if (input_is_terminal && UsableTerm(std::getenv("TERM")) && ::isatty(STDOUT_FILENO) == 1)
     editor.emplace(reader, out, STDOUT_FILENO);
   Questionnaire questions(reader, out, input_is_terminal, editor ? &*editor : nullptr);
   CommitParts parts;

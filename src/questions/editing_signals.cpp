@@ -1,6 +1,7 @@
 #include "questions/editing_signals.hpp"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -13,6 +14,10 @@ termios saved_settings;
 volatile sig_atomic_t stop_noted = 0;
 volatile sig_atomic_t continue_noted = 0;
 volatile sig_atomic_t resize_noted = 0;
+// What the fatal-signal handler writes first (see SetParting).
+char parting[64];
+volatile sig_atomic_t parting_length = 0;
+volatile sig_atomic_t parting_fd = -1;
 
 // The wake-up pipe lives for the whole process, made on first use: the
 // handlers write to it without a race against its closing.
@@ -39,6 +44,9 @@ void Wake() {
 }
 
 extern "C" void RestoreTerminalAndEnd(int signal_number) {
+  const int out = parting_fd;
+  const auto length = static_cast<std::size_t>(parting_length);
+  if (out >= 0 && length > 0) (void)!::write(out, parting, length);
   const int fd = terminal_fd;
   if (fd >= 0) ::tcsetattr(fd, TCSANOW, &saved_settings);
   // SA_RESETHAND has put the default action back; the signal raised here
@@ -88,10 +96,19 @@ EditingSignals::EditingSignals(int fd, const termios& saved) {
   }
 }
 
+void EditingSignals::SetParting(int fd, std::string_view text) {
+  parting_length = 0;
+  if (text.empty() || text.size() >= sizeof parting) return;
+  std::memcpy(parting, text.data(), text.size());
+  parting_fd = fd;
+  parting_length = static_cast<sig_atomic_t>(text.size());
+}
+
 EditingSignals::~EditingSignals() {
   for (std::size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i)
     if (installed_[i]) ::sigaction(kSignals[i], &previous_[i], nullptr);
   terminal_fd = -1;
+  parting_length = 0;
 }
 
 int EditingSignals::wake_fd() const { return wake_pipe[0]; }

@@ -58,13 +58,16 @@ InputReader::Line LineEditor::ReadLine(std::string_view prompt) {
   ScreenPainter painter(prompt, size.columns, size.rows);
   EditBuffer buffer;
 
-  const auto show = [this](const std::string& bytes) {
+  const auto show = [&](const std::string& bytes) {
     if (bytes.empty()) return;
     out_.Write(bytes);
     out_.Flush();
+    signals.SetParting(terminal_out_, painter.PartingMove());
   };
   const auto finish = [&](bool line_end, InputReader::LineEnd end) {
-    show(painter.Finish(buffer, line_end));
+    signals.SetParting(terminal_out_, {});
+    out_.Write(painter.Finish(buffer, line_end));
+    out_.Flush();
     InputReader::Line line;
     line.text = buffer.text();
     if (line_end) line.text += '\n';

@@ -70,7 +70,9 @@ std::string ScreenPainter::Paint(const EditBuffer& buffer) {
 
 bool ScreenPainter::PlaceWindow(ScreenPoint cursor) {
   if (cursor.row < top_) {
-    top_ = cursor.row;
+    // On the answer's first row, the prompt is shown with it when it fits.
+    const std::size_t first_row = layout_.prompt_end().row;
+    top_ = cursor.row <= first_row && first_row < height_ ? 0 : cursor.row;
     return true;
   }
   if (cursor.row > bottom()) {
@@ -124,7 +126,33 @@ void ScreenPainter::Refresh(std::string& out, const EditBuffer& buffer) {
     for (std::size_t row = 0; row < height_; ++row) UpdateRow(out, row, frame.rows[row]);
     changed_ = false;
   }
-  MoveTo(out, cursor.row - top_, cursor.column);
+  // At the start of a row that is not there yet, after a full row: the
+  // cursor waits at the full row's end, as after echo, so that no line
+  // break splits what the terminal holds as one line.
+  const std::size_t row = cursor.row - top_;
+  const bool after_full_row = cursor.column == 0 && row >= region_rows_ && row > 0 &&
+                              row - 1 < shown_.size() && UsedLength(shown_[row - 1]) == width_;
+  if (!after_full_row || !ContinueOnto(out, row)) MoveTo(out, row, cursor.column);
+}
+
+bool ScreenPainter::ContinueOnto(std::string& out, std::size_t row) {
+  if (IsAt(row, 0)) return true;
+  if (row == 0 || row - 1 >= shown_.size()) return false;
+  const FrameRow& above = shown_[row - 1];
+  const std::size_t used = UsedLength(above);
+  if (used == 0) return false;
+  if (used < width_) {
+    MoveTo(out, row - 1, used);
+    out += kClearToEndOfLine;  // what a wide character that did not fit leaves
+    return true;
+  }
+  // Writing the full row's last character again leaves the cursor at its end.
+  std::size_t last = width_ - 1;
+  while (last > 0 && above[last].continuation) --last;
+  MoveTo(out, row - 1, last);
+  const FrameRow cells = above;
+  WriteCells(out, row - 1, cells, last, width_);
+  return true;
 }
 
 void ScreenPainter::UpdateRow(std::string& out, std::size_t row, const FrameRow& next) {
@@ -209,7 +237,16 @@ void ScreenPainter::UpdateRow(std::string& out, std::size_t row, const FrameRow&
 
 void ScreenPainter::WriteCells(std::string& out, std::size_t row, const FrameRow& cells,
                                std::size_t from, std::size_t to) {
-  if (!IsAt(row, from)) {
+  bool continued = false;
+  if (!IsAt(row, from) && from == 0 && row >= region_rows_ && row > 0 && row - 1 < shown_.size()) {
+    // A new row: reached by the terminal's own wrapping from the row above
+    // (written up to its end, or to where a wide character did not fit),
+    // so that a terminal that wraps anew on a resize keeps them one line.
+    const std::size_t used = UsedLength(shown_[row - 1]);
+    if (used == width_ || (used > 0 && cells[0].width > width_ - used))
+      continued = ContinueOnto(out, row);
+  }
+  if (!continued && !IsAt(row, from)) {
     const bool gap_above = from == 0 && row == cursor_.row + 1 && !cursor_.pending_wrap &&
                            row - 1 < shown_.size() && cells[0].width > width_ - cursor_.column &&
                            UsedLength(shown_[row - 1]) <= cursor_.column;
@@ -318,18 +355,24 @@ void ScreenPainter::SetSize(std::size_t width, std::size_t height) {
 
 std::string ScreenPainter::Resize(const EditBuffer& buffer, std::size_t width,
                                   std::size_t height) {
-  // A terminal that wraps its rows anew on a resize (as tmux does) keeps
-  // what was written as one long line together, so the cursor now stands
-  // where the new layout puts it: go up to where the prompt starts, clear,
+  // A terminal that wraps its rows anew on a resize (as tmux and most
+  // terminals do) keeps what was written as one long line together, and
+  // its cursor on the same character: it now stands where the new layout
+  // puts it (at the end of a full row rather than at the start of the next
+  // one, when nothing follows it). Go up to where the prompt starts, clear,
   // and draw everything again.
   LineLayout layout(layout_.prompt(), width);
-  const ScreenPoint cursor = layout.CursorAt(buffer.text(), buffer.cursor());
+  const std::string_view answer = buffer.text();
+  const ScreenPoint cursor = layout.CursorAt(answer, buffer.cursor());
+  const bool at_full_row_end =
+      cursor.column == 0 && cursor.row > 0 && buffer.cursor() == answer.size();
+  const std::size_t up = cursor.row - (at_full_row_end ? 1 : 0);
   std::string out;
-  if (top_ > 0 || cursor.row >= height) {
+  if (top_ > 0 || up >= height) {
     out = kClearScreen;
   } else {
     out = "\r";
-    AppendMove(out, cursor.row, 'A');
+    AppendMove(out, up, 'A');
     out += kClearToEndOfScreen;
   }
   SetSize(width, height);
@@ -379,6 +422,25 @@ std::string ScreenPainter::Finish(const EditBuffer& buffer, bool line_end) {
     cursor_ = {end.row - 1, width_ - 1, true};
   }
   if (line_end) out += "\r\n";
+  return out;
+}
+
+std::string ScreenPainter::PartingMove() const {
+  std::size_t last = std::min(region_rows_, shown_.size());
+  while (last > 0 && UsedLength(shown_[last - 1]) == 0) --last;
+  if (last == 0) return {};
+  const std::size_t row = last - 1;
+  const std::size_t column = std::min(UsedLength(shown_[row]), width_ - 1);
+  std::string out;
+  std::size_t from_column = cursor_.column;
+  if (cursor_.pending_wrap) {
+    out += '\r';
+    from_column = 0;
+  }
+  if (row > cursor_.row) AppendMove(out, row - cursor_.row, 'B');
+  if (row < cursor_.row) AppendMove(out, cursor_.row - row, 'A');
+  if (column > from_column) AppendMove(out, column - from_column, 'C');
+  if (column < from_column) AppendMove(out, from_column - column, 'D');
   return out;
 }
 

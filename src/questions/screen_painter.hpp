@@ -51,6 +51,9 @@ class ScreenPainter {
   std::string Finish(const EditBuffer& buffer, bool line_end);
   // Moves below what is drawn, to the start of a fresh row (before a stop).
   std::string LeaveBelow(const EditBuffer& buffer);
+  // The cursor movement from where it is to the end of what is drawn, for
+  // a handler to write when the tool is ended by a signal; changes nothing.
+  std::string PartingMove() const;
 
  private:
   // The terminal's cursor, on rows of the region (0 is its top row). A
@@ -72,6 +75,12 @@ class ScreenPainter {
   void WriteCells(std::string& out, std::size_t row, const FrameRow& cells, std::size_t from,
                   std::size_t to);
   bool IsAt(std::size_t row, std::size_t column) const;
+  // Puts the terminal's cursor where writing goes on onto the start of
+  // `row`, a row not in the region yet, by the terminal's own wrapping
+  // from the row above: at the end of a full row, or at the gap left by a
+  // wide character (then the next thing written must not fit in it).
+  // False when the row above has nothing.
+  bool ContinueOnto(std::string& out, std::size_t row);
   void MoveTo(std::string& out, std::size_t row, std::size_t column);
   void GrowRegion(std::size_t rows);
   std::string DrawAll(const EditBuffer& buffer, std::string out);

@@ -27,9 +27,8 @@ int ControlCharacter(const termios& settings, std::size_t index) {
 
 }  // namespace
 
-bool WantsLineEditor(bool input_is_terminal, bool output_is_terminal, const char* term) {
-  return input_is_terminal && output_is_terminal && term != nullptr && *term != '\0' &&
-         std::string_view(term) != "dumb";
+bool UsableTerm(const char* term) {
+  return term != nullptr && *term != '\0' && std::string_view(term) != "dumb";
 }
 
 std::optional<termios> ReadTerminalSettings(int fd) {

@@ -8,10 +8,11 @@
 
 namespace ccommit {
 
-// Whether answers are read by the line editor: only when both standard
-// input and standard output are terminals and TERM names a terminal that is
-// not "dumb". `term` is TERM's value, null when it is unset.
-bool WantsLineEditor(bool input_is_terminal, bool output_is_terminal, const char* term);
+// Answers are read by the line editor only when both standard input and
+// standard output are terminals and TERM names a terminal that can show it:
+// whether `term` (TERM's value, null when it is unset) does, that is, is
+// set, not empty and not "dumb".
+bool UsableTerm(const char* term);
 
 // The settings of the terminal on `fd`, or nothing when it is not one.
 std::optional<termios> ReadTerminalSettings(int fd);

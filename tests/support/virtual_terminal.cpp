@@ -127,7 +127,7 @@ void VirtualTerminal::Control(std::string_view parameters, char final_byte) {
     }
     default: break;
   }
-  unknown_ += "ESC[" + std::string(parameters) + final_byte + " ";
+  unknown_ += std::string("ESC[") + std::string(parameters) + final_byte + " ";
 }
 
 void VirtualTerminal::Feed(std::string_view bytes) {
@@ -150,7 +150,7 @@ void VirtualTerminal::Feed(std::string_view bytes) {
         continue;
       }
       if (input[i + 1] != '[') {
-        unknown_ += "ESC" + input.substr(i + 1, 1) + " ";
+        unknown_ += std::string("ESC") + input.substr(i + 1, 1) + " ";
         i += 2;
         continue;
       }
@@ -174,7 +174,7 @@ void VirtualTerminal::Feed(std::string_view bytes) {
       continue;
     }
     if (c < 0x20 || c == 0x7F) {
-      unknown_ += "control " + std::to_string(c) + " ";
+      unknown_ += std::string("control ") + std::to_string(c) + " ";
       ++i;
       continue;
     }

@@ -95,7 +95,7 @@ TEST(GraphemeTest, BackwardAndForwardAgree) {
   const std::vector<std::string> texts = {
       "ab界面e\u0301\U0001F1E8\U0001F1F3\U0001F1EF\U0001F1F5\U0001F1F0x",
       "\U0001F468\u200D\U0001F469\u200D\U0001F467\U0001F44D\U0001F3FB\xFF\x80\t\u0301z",
-      "\u0600\u0661a\u1100\u1161\u11A8\u1100" + long_marks + "q\xE7\x95\x8C\xE7\x95",
+      std::string("\u0600\u0661a\u1100\u1161\u11A8\u1100") + long_marks + "q\xE7\x95\x8C\xE7\x95",
   };
   for (const std::string& text : texts) {
     std::vector<std::size_t> boundaries = {0};

@@ -98,12 +98,12 @@ TEST(KeyDecoderTerminalKeysTest, TheTerminalsOwnEditingCharacters) {
 // An overlong run with no end is cut, so that the reader's buffer never
 // fills up waiting for it.
 TEST(KeyDecoderTest, EndlessSequencesAreCut) {
-  std::string endless = "\x1B[" + std::string(1000, '1');
+  std::string endless = std::string("\x1B[") + std::string(1000, '1');
   DecodedKey key = DecodeKey(endless, TerminalKeys{}, true);
   EXPECT_EQ(key.action, KeyAction::kIgnore);
   EXPECT_GT(key.length, 0u);
   EXPECT_LT(key.length, 1000u);
-  std::string endless_string = "\x1B]" + std::string(1000, 'x');
+  std::string endless_string = std::string("\x1B]") + std::string(1000, 'x');
   key = DecodeKey(endless_string, TerminalKeys{}, true);
   EXPECT_EQ(key.action, KeyAction::kIgnore);
   EXPECT_LT(key.length, 1000u);

@@ -36,7 +36,7 @@ class PainterTest : public testing::Test {
     width_ = width;
     height_ = height;
     terminal_.emplace(width, height);
-    for (std::size_t i = 0; i < earlier; ++i) terminal_->Feed("L" + std::to_string(i) + "\r\n");
+    for (std::size_t i = 0; i < earlier; ++i) terminal_->Feed(std::string("L") + std::to_string(i) + "\r\n");
     earlier_ = earlier;
     terminal_->Feed(prompt_);
     painter_.emplace(prompt_, width, height);
@@ -71,9 +71,14 @@ class PainterTest : public testing::Test {
     LineLayout layout(prompt_, width_);
     const ScreenPoint cursor = layout.CursorAt(buffer_.text(), buffer_.cursor());
     const std::vector<std::string> rows = terminal_->Rows();
-    ASSERT_EQ(terminal_->cursor_column(), cursor.column) << testing::PrintToString(buffer_.text()) << " cursor " << buffer_.cursor() << " width " << width_;
-    ASSERT_FALSE(terminal_->pending_wrap());
-    const long shift = static_cast<long>(cursor.row) - static_cast<long>(terminal_->cursor_row());
+    // At the start of a row after a full one, the terminal may keep its
+    // cursor at the full row's end (its pending wrap), as echo does.
+    const bool pending = terminal_->pending_wrap();
+    const long cursor_row = static_cast<long>(terminal_->cursor_row()) + (pending ? 1 : 0);
+    const std::size_t cursor_column = pending ? 0 : terminal_->cursor_column();
+    ASSERT_EQ(cursor_column, cursor.column)
+        << testing::PrintToString(buffer_.text()) << " cursor " << buffer_.cursor() << " width " << width_;
+    const long shift = static_cast<long>(cursor.row) - cursor_row;
     for (std::size_t r = 0; r < rows.size(); ++r) {
       const long full_row = static_cast<long>(r) + shift;
       std::string expected;
@@ -81,7 +86,7 @@ class PainterTest : public testing::Test {
         if (full_row < static_cast<long>(full.size())) expected = full[static_cast<std::size_t>(full_row)];
       } else {
         const long earlier = static_cast<long>(earlier_) + full_row;
-        if (earlier >= 0) expected = "L" + std::to_string(earlier);
+        if (earlier >= 0) expected = std::string("L") + std::to_string(earlier);
       }
       ASSERT_EQ(rows[r], expected) << "row " << r << " of the screen, text " << testing::PrintToString(buffer_.text());
     }
@@ -211,7 +216,7 @@ TEST_F(PainterTest, FinishLeavesTheScreenOfEcho) {
     terminal_->Feed("\n");  // the empty line after each answer
 
     VirtualTerminal echo(c.width, c.height);
-    echo.Feed("L0\r\n" + c.prompt + Shown(buffer_.text()) + "\r\n\n");
+    echo.Feed(std::string("L0\r\n") + c.prompt + Shown(buffer_.text()) + "\r\n\n");
     EXPECT_EQ(terminal_->Rows(), echo.Rows()) << c.prompt << buffer_.text();
     EXPECT_EQ(terminal_->cursor_row(), echo.cursor_row()) << c.prompt << buffer_.text();
     EXPECT_EQ(terminal_->cursor_column(), 0u);
