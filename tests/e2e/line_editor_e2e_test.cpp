@@ -186,22 +186,28 @@ struct PasteCase {
   const char* name;
   std::size_t bytes;
   const char* piece_format;
+  bool typed = false;  // typed 40 bytes at a time rather than pasted at once
 };
 
 void PrintTo(const PasteCase& c, std::ostream* out) { *out << c.name; }
 
 class PasteTest : public LineEditorTest, public testing::WithParamInterface<PasteCase> {};
 
-// A long answer pasted at the body question is committed whole, and the
-// terminal holds it as it shows the text written out: wrapped, no gaps, no
-// copies.
+// A long answer pasted (or typed fast) at the body question is committed
+// whole, and the terminal holds it as it shows the text written out:
+// wrapped, no gaps, no copies.
 TEST_P(PasteTest, CommittedWhole) {
   const std::string body = NumberedText(GetParam().bytes, GetParam().piece_format);
   ASSERT_TRUE(StartAtScope());
   terminal_.Type("ui\n");
   ASSERT_TRUE(Answer(kSubjectPrompt, "paste"));
   ASSERT_TRUE(WaitForPrompt(kBodyPrompt));
-  Send({Paste(body + "\n")});
+  if (GetParam().typed) {
+    for (std::size_t at = 0; at < body.size(); at += 40) terminal_.Type(body.substr(at, 40));
+    terminal_.Press("Enter");
+  } else {
+    Send({Paste(body + "\n")});
+  }
   ASSERT_TRUE(WaitForPrompt(kBreakingChangePrompt, 120));
   // The conversation, scrolled-off rows included, reads as it would in
   // canonical mode: from the subject on, the answer once, wrapped, and
@@ -224,6 +230,8 @@ const PasteCase kPasteCases[] = {
     {"FiveThousandBytes", 5000, "piece %04d, "},
     // Wide characters reach the ends of rows at every offset.
     {"HundredKibibytesMixed", 100 * 1024, "%05d界面测试，"},
+    // Taller than the screen, so that the screen scrolls while it is typed.
+    {"TypedTwoThousandBytes", 2000, "key %03d, ", true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sizes, PasteTest, testing::ValuesIn(kPasteCases),
