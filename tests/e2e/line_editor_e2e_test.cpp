@@ -294,6 +294,7 @@ TEST_F(LineEditorTest, WrappedAnswerEditedInTheMiddle) {
 struct WindowCase {
   const char* name;
   int columns, rows;
+  int new_columns, new_rows;  // after a resize in the middle of the editing
 };
 
 void PrintTo(const WindowCase& c, std::ostream* out) { *out << c.name; }
@@ -301,10 +302,11 @@ void PrintTo(const WindowCase& c, std::ostream* out) { *out << c.name; }
 class WindowTest : public LineEditorTest, public testing::WithParamInterface<WindowCase> {};
 
 // An answer taller than the screen shows through a window of whole rows:
-// after every edit the screen is a run of consecutive rows of the prompt and
-// the answer written out, and the cursor is where the edit left it.
+// after every edit, and after a resize, the screen is a run of consecutive
+// rows of the prompt and the answer written out, and the cursor is where
+// the edit left it.
 TEST_P(WindowTest, AnswerTallerThanTheScreenEditedInTheMiddle) {
-  const int columns = GetParam().columns;
+  int columns = GetParam().columns;
   std::string answer = NumberedText(5000, "%04d界面，");
   const std::string prompt = kScopePrompt;
   std::size_t cursor = 0;  // in characters
@@ -346,6 +348,9 @@ TEST_P(WindowTest, AnswerTallerThanTheScreenEditedInTheMiddle) {
   answer.insert(ByteOffset(answer, cursor), "插入XY");
   cursor += 4;
   ASSERT_TRUE(window_shown("after an insertion"));
+  columns = GetParam().new_columns;
+  Resize(columns, GetParam().new_rows);
+  ASSERT_TRUE(window_shown("after a resize"));
   terminal_.Press("Left", 700);
   cursor -= 700;
   terminal_.Press("BSpace", 5);
@@ -362,11 +367,11 @@ TEST_P(WindowTest, AnswerTallerThanTheScreenEditedInTheMiddle) {
 }
 
 const WindowCase kWindowCases[] = {
-    {"Wide", 80, 24},
-    {"Narrow", 33, 12},
+    {"Wide", 80, 24, 53, 12},
+    {"Narrow", 33, 12, 47, 6},
     // Eight wide characters to a row, and its last column blank; the
     // prompt takes two rows.
-    {"SeventeenColumns", 17, 10},
+    {"SeventeenColumns", 17, 10, 26, 5},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sizes, WindowTest, testing::ValuesIn(kWindowCases),
