@@ -44,10 +44,9 @@ class LineEditorTest : public TmuxDialogueTest {
   bool WaitForTranscript(std::string_view prompt, std::string_view answer,
                          std::string_view next_prompt) {
     TmuxTerminal::Rows expected = Transcript(prompt, answer, next_prompt, columns_);
-    return terminal_.WaitFor("the finished answer:\n" + TmuxTerminal::Show(expected),
-                             [&](const TmuxTerminal::Rows& screen) {
-                               return RowsFrom(screen, prompt) == expected;
-                             });
+    return terminal_.WaitFor(
+        "the finished answer:\n" + TmuxTerminal::Show(expected),
+        [&](const TmuxTerminal::Rows& screen) { return RowsFrom(screen, prompt) == expected; });
   }
 };
 
@@ -82,7 +81,8 @@ const EditCase kEditCases[] = {
     {"BackspacesPastWideCharacters",
      {Text("界面"), Key("BSpace"), Text("X"), Key("BSpace", 3), Text("ab")},
      "ab"},
-    {"LeftIntoWideText", {Text("界面"), Key("Left", 2), Text("新"), Key("End"), Text("了")},
+    {"LeftIntoWideText",
+     {Text("界面"), Key("Left", 2), Text("新"), Key("End"), Text("了")},
      "新界面了"},
     {"BackspaceInTheMiddle", {Text("中文字"), Key("Left"), Key("BSpace")}, "中字"},
     {"ControlMovesAndDelete",
@@ -101,23 +101,17 @@ const EditCase kEditCases[] = {
     // Pasted, so that they arrive whole: a bracketed-paste pair, an SGR
     // mouse report, F1 in SS3 form, a title in an OSC string.
     {"UnknownSequencesAreConsumedWhole",
-     {Paste("a\x1b[200~b\x1b[201~c\x1b[<0;10;5Md\x1bOPe\x1b]0;title\x07" "f")},
+     {Paste("a\x1b[200~b\x1b[201~c\x1b[<0;10;5Md\x1bOPe\x1b]0;title\af")},
      "abcdef"},
     {"InvalidByteIsErasedAsOne", {Paste("x\xffy"), Key("Left"), Key("BSpace")}, "xy"},
-    {"CombiningMarkGoesWithItsBase", {Text("cafe\xcc\x81"), Key("BSpace")}, "caf"},
-    {"MovesStepOverCombiningMarks",
-     {Text("ae\xcc\x81" "b"), Key("Left", 2), Key("BSpace")},
-     "e\xcc\x81" "b"},
-    {"InsertBeforeCombinedCharacter",
-     {Text("e\xcc\x81"), Key("Left"), Text("x")},
-     "xe\xcc\x81"},
+    {"CombiningMarkGoesWithItsBase", {Text("cafe\u0301"), Key("BSpace")}, "caf"},
+    {"MovesStepOverCombiningMarks", {Text("ae\u0301b"), Key("Left", 2), Key("BSpace")}, "e\u0301b"},
+    {"InsertBeforeCombinedCharacter", {Text("e\u0301"), Key("Left"), Text("x")}, "xe\u0301"},
     {"ZwjEmojiIsOneCharacter",
-     {Text("a\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x91\xa7"),
-      Key("BSpace"), Text("b")},
+     {Text("a\U0001F469\u200D\U0001F469\u200D\U0001F467"), Key("BSpace"), Text("b")},
      "ab"},
-    {"FlagIsOneCharacter", {Text("x\xf0\x9f\x87\xa8\xf0\x9f\x87\xb3"), Key("BSpace")}, "x"},
-    {"EmojiWithVariationSelector", {Text("\xe2\x9d\xa4\xef\xb8\x8f"), Key("BSpace"), Text("ok")},
-     "ok"},
+    {"FlagIsOneCharacter", {Text("x\U0001F1E8\U0001F1F3"), Key("BSpace")}, "x"},
+    {"EmojiWithVariationSelector", {Text("\u2764\uFE0F"), Key("BSpace"), Text("ok")}, "ok"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Keys, EditingKeysTest, testing::ValuesIn(kEditCases),
@@ -150,7 +144,7 @@ TEST_F(LineEditorTest, TerminalsOwnEditingCharacters) {
 // Bytes that are not valid UTF-8, and control characters, arrive in the
 // message as they were pasted, and never reach the terminal raw.
 TEST_F(LineEditorTest, InvalidBytesAndControlsAreKept) {
-  const std::string answer = "x\xff" "y\t" "z\xe4\xb8" "w";
+  const std::string answer = "x\377y\tz\344\270w";  // \377 and \344\270: not UTF-8
   ASSERT_TRUE(StartAtScope());
   Send({Paste(answer)});
   ASSERT_TRUE(terminal_.WaitForText("w"));
@@ -244,7 +238,8 @@ std::size_t ByteOffset(std::string_view text, std::size_t characters) {
   std::size_t offset = 0;
   for (; characters > 0 && offset < text.size(); --characters) {
     ++offset;
-    while (offset < text.size() && (static_cast<unsigned char>(text[offset]) & 0xC0) == 0x80) ++offset;
+    while (offset < text.size() && (static_cast<unsigned char>(text[offset]) & 0xC0) == 0x80)
+      ++offset;
   }
   return offset;
 }
@@ -316,16 +311,17 @@ TEST_P(WindowTest, AnswerTallerThanTheScreenEditedInTheMiddle) {
         CursorBefore(prompt + answer, prompt.size() + ByteOffset(answer, cursor), columns);
     const int column = place.first, row = place.second;
     TmuxTerminal::Rows screen;
-    bool shown = terminal_.WaitFor("a window on the answer, " + what, [&](const TmuxTerminal::Rows& rows) {
-      screen = rows;
-      for (std::size_t top = 0; top < expected.size(); ++top) {
-        if (rows.empty() || rows[0] != expected[top]) continue;
-        for (std::size_t i = 0; i < rows.size(); ++i)
-          if (rows[i] != (top + i < expected.size() ? expected[top + i] : "")) return false;
-        return terminal_.Cursor() == std::make_pair(column, row - static_cast<int>(top));
-      }
-      return false;
-    });
+    bool shown =
+        terminal_.WaitFor("a window on the answer, " + what, [&](const TmuxTerminal::Rows& rows) {
+          screen = rows;
+          for (std::size_t top = 0; top < expected.size(); ++top) {
+            if (rows.empty() || rows[0] != expected[top]) continue;
+            for (std::size_t i = 0; i < rows.size(); ++i)
+              if (rows[i] != (top + i < expected.size() ? expected[top + i] : "")) return false;
+            return terminal_.Cursor() == std::make_pair(column, row - static_cast<int>(top));
+          }
+          return false;
+        });
     if (!shown) {
       std::pair<int, int> at = terminal_.Cursor();
       ADD_FAILURE() << what << ": the cursor stands at column " << at.first << ", row " << at.second
@@ -354,7 +350,8 @@ TEST_P(WindowTest, AnswerTallerThanTheScreenEditedInTheMiddle) {
   terminal_.Press("Left", 700);
   cursor -= 700;
   terminal_.Press("BSpace", 5);
-  answer.erase(ByteOffset(answer, cursor - 5), ByteOffset(answer, cursor) - ByteOffset(answer, cursor - 5));
+  answer.erase(ByteOffset(answer, cursor - 5),
+               ByteOffset(answer, cursor) - ByteOffset(answer, cursor - 5));
   cursor -= 5;
   ASSERT_TRUE(window_shown("after erasing 700 characters back"));
   terminal_.Press("C-k");
@@ -421,13 +418,17 @@ TEST_F(LineEditorTest, PastedBlockAnswersSixQuestions) {
   ASSERT_TRUE(WaitForPrompt(kTypePrompt));
   Send({Paste("3\nui\nfix typo\nthe body\n不兼容\n#3\n")});
   EXPECT_EQ(terminal_.WaitForEnd(), 0);
-  EXPECT_EQ(Message(), "docs(ui): fix typo\n\nthe body\n\nBREAKING CHANGE: 不兼容\n\nCloses fix #3");
+  EXPECT_EQ(Message(),
+            "docs(ui): fix typo\n\nthe body\n\nBREAKING CHANGE: 不兼容\n\nCloses fix #3");
   TmuxTerminal::Rows transcript = {std::string(kTypePrompt) + "3", ""};
-  const std::pair<const char*, const char*> answers[] = {
-      {kScopePrompt, "ui"}, {kSubjectPrompt, "fix typo"}, {kBodyPrompt, "the body"},
-      {kBreakingChangePrompt, "不兼容"}, {kClosesPrompt, "#3"}};
+  const std::pair<const char*, const char*> answers[] = {{kScopePrompt, "ui"},
+                                                         {kSubjectPrompt, "fix typo"},
+                                                         {kBodyPrompt, "the body"},
+                                                         {kBreakingChangePrompt, "不兼容"},
+                                                         {kClosesPrompt, "#3"}};
   for (const auto& [prompt, answer] : answers) {
-    for (const std::string& row : Wrapped(std::string(prompt) + answer, 80)) transcript.push_back(row);
+    for (const std::string& row : Wrapped(std::string(prompt) + answer, 80))
+      transcript.push_back(row);
     transcript.emplace_back();
   }
   transcript.pop_back();
@@ -446,7 +447,8 @@ TEST_F(LineEditorTest, PastedBlockAnswersSixQuestions) {
 int CountRows(const TmuxTerminal::Rows& screen, const TmuxTerminal::Rows& sequence) {
   int count = 0;
   for (std::size_t i = 0; i + sequence.size() <= screen.size(); ++i)
-    count += std::equal(sequence.begin(), sequence.end(), screen.begin() + static_cast<std::ptrdiff_t>(i));
+    count += std::equal(sequence.begin(), sequence.end(),
+                        screen.begin() + static_cast<std::ptrdiff_t>(i));
   return count;
 }
 
@@ -459,9 +461,10 @@ TEST_F(LineEditorTest, ControlDOnAnEmptyLine) {
   StartTool();
   ASSERT_TRUE(WaitForPrompt(kTypePrompt));
   terminal_.Press("C-d");
-  ASSERT_TRUE(terminal_.WaitFor("the list again after the type prompt", [&](const TmuxTerminal::Rows& screen) {
-    return CountRows(screen, {type_prompt, "[1] feat:       新的功能"}) == 1;
-  }));
+  ASSERT_TRUE(terminal_.WaitFor(
+      "the list again after the type prompt", [&](const TmuxTerminal::Rows& screen) {
+        return CountRows(screen, {type_prompt, "[1] feat:       新的功能"}) == 1;
+      }));
   ASSERT_TRUE(Answer(kTypePrompt, "fix"));
   ASSERT_TRUE(WaitForPrompt(kScopePrompt));
   terminal_.Press("C-d");

@@ -140,8 +140,7 @@ struct FallbackCase {
 
 void PrintTo(const FallbackCase& c, std::ostream* out) { *out << c.name; }
 
-class FallbackTest : public TerminalModesTest,
-                     public testing::WithParamInterface<FallbackCase> {};
+class FallbackTest : public TerminalModesTest, public testing::WithParamInterface<FallbackCase> {};
 
 TEST_P(FallbackTest, ReadsAsCanonicalModeDoes) {
   const FallbackCase& c = GetParam();

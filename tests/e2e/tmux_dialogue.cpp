@@ -11,7 +11,11 @@ namespace {
 std::pair<char32_t, std::size_t> FirstCharacter(std::string_view text) {
   auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
   unsigned char lead = byte(0);
-  std::size_t length = lead < 0x80 ? 1 : lead >> 5 == 6 ? 2 : lead >> 4 == 14 ? 3 : lead >> 3 == 30 ? 4 : 0;
+  std::size_t length = lead < 0x80       ? 1
+                       : lead >> 5 == 6  ? 2
+                       : lead >> 4 == 14 ? 3
+                       : lead >> 3 == 30 ? 4
+                                         : 0;
   if (length == 0 || length > text.size()) return {lead, 1};
   char32_t point = length == 1 ? lead : lead & (0x7F >> length);
   for (std::size_t i = 1; i < length; ++i) {
@@ -98,13 +102,15 @@ std::string Difference(const TmuxTerminal::Rows& shown, const TmuxTerminal::Rows
   auto around = [row](const TmuxTerminal::Rows& rows) {
     std::size_t from = row < 3 ? 0 : row - 3;
     std::size_t to = std::min(rows.size(), row + 4);
-    return TmuxTerminal::Show(from < to ? TmuxTerminal::Rows(rows.begin() + static_cast<std::ptrdiff_t>(from),
-                                                             rows.begin() + static_cast<std::ptrdiff_t>(to))
-                                        : TmuxTerminal::Rows{});
+    return TmuxTerminal::Show(
+        from < to ? TmuxTerminal::Rows(rows.begin() + static_cast<std::ptrdiff_t>(from),
+                                       rows.begin() + static_cast<std::ptrdiff_t>(to))
+                  : TmuxTerminal::Rows{});
   };
-  return "shown: " + std::to_string(shown.size()) + " rows, expected: " +
-         std::to_string(expected.size()) + "; first difference at row " + std::to_string(row) +
-         ". Shown around it:\n" + around(shown) + "expected:\n" + around(expected);
+  return "shown: " + std::to_string(shown.size()) +
+         " rows, expected: " + std::to_string(expected.size()) + "; first difference at row " +
+         std::to_string(row) + ". Shown around it:\n" + around(shown) + "expected:\n" +
+         around(expected);
 }
 
 void TmuxDialogueTest::SetUp() {
@@ -147,9 +153,15 @@ void TmuxDialogueTest::Resize(int columns, int rows) {
 void TmuxDialogueTest::Send(const std::vector<Keys>& keys) const {
   for (const Keys& key : keys) {
     switch (key.kind) {
-      case Keys::kText: terminal_.Type(key.value); break;
-      case Keys::kKey: terminal_.Press(key.value, key.times); break;
-      case Keys::kPaste: terminal_.Paste(key.value); break;
+      case Keys::kText:
+        terminal_.Type(key.value);
+        break;
+      case Keys::kKey:
+        terminal_.Press(key.value, key.times);
+        break;
+      case Keys::kPaste:
+        terminal_.Paste(key.value);
+        break;
     }
   }
 }
@@ -174,11 +186,10 @@ TmuxTerminal::Rows TmuxDialogueTest::RowsFrom(const TmuxTerminal::Rows& screen,
 
 bool TmuxDialogueTest::WaitForPrompt(std::string_view prompt, int seconds) const {
   TmuxTerminal::Rows expected = WithoutEmptyEnd(Wrapped(prompt, columns_));
-  return terminal_.WaitFor("the prompt \"" + std::string(prompt) + "\" at the end",
-                           [&](const TmuxTerminal::Rows& screen) {
-                             return RowsFrom(screen, prompt) == expected;
-                           },
-                           seconds) &&
+  return terminal_.WaitFor(
+             "the prompt \"" + std::string(prompt) + "\" at the end",
+             [&](const TmuxTerminal::Rows& screen) { return RowsFrom(screen, prompt) == expected; },
+             seconds) &&
          terminal_.WaitForCanonical(false, seconds);
 }
 
@@ -186,12 +197,10 @@ bool TmuxDialogueTest::WaitForEditedLine(std::string_view prompt, std::string_vi
                                          int seconds) const {
   std::string line = std::string(prompt) + std::string(answer);
   TmuxTerminal::Rows expected = WithoutEmptyEnd(Wrapped(line, columns_));
-  return terminal_.WaitFor("the screen to end with the prompt and the answer:\n" +
-                               TmuxTerminal::Show(expected),
-                           [&](const TmuxTerminal::Rows& screen) {
-                             return RowsFrom(screen, prompt) == expected;
-                           },
-                           seconds);
+  return terminal_.WaitFor(
+      "the screen to end with the prompt and the answer:\n" + TmuxTerminal::Show(expected),
+      [&](const TmuxTerminal::Rows& screen) { return RowsFrom(screen, prompt) == expected; },
+      seconds);
 }
 
 bool TmuxDialogueTest::Answer(std::string_view prompt, const std::string& answer) const {

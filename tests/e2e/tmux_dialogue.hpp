@@ -68,8 +68,7 @@ class TmuxDialogueTest : public StandInGitTest {
   bool WaitForPrompt(std::string_view prompt, int seconds = 30) const;
   // Waits until the screen ends with `prompt` followed by `answer`, wrapped
   // at the terminal's width, and nothing after them.
-  bool WaitForEditedLine(std::string_view prompt, std::string_view answer,
-                         int seconds = 30) const;
+  bool WaitForEditedLine(std::string_view prompt, std::string_view answer, int seconds = 30) const;
   // Answers the question of `prompt` by typing `answer` and Enter; false
   // when the prompt did not come.
   bool Answer(std::string_view prompt, const std::string& answer) const;

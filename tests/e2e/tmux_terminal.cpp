@@ -112,12 +112,14 @@ std::string TmuxTerminal::Query(const std::string& format) const {
 void TmuxTerminal::Start(const std::vector<std::string>& command,
                          const std::map<std::string, std::string>& environment, int columns,
                          int rows) {
-  std::vector<std::string> arguments = {
-      "start-server", ";", "set-option", "-g", "status", "off", ";",
-      "set-option", "-g", "remain-on-exit", "on", ";",
-      "set-option", "-g", "history-limit", "100000", ";",
-      "new-session", "-d", "-x", std::to_string(columns), "-y", std::to_string(rows), "--",
-      "/usr/bin/env", "-i"};
+  // One call: the server, its options, the session with its command.
+  std::vector<std::string> arguments = {"start-server", ";"};
+  const std::pair<const char*, const char*> options[] = {
+      {"status", "off"}, {"remain-on-exit", "on"}, {"history-limit", "100000"}};
+  for (const auto& [option, value] : options)
+    arguments.insert(arguments.end(), {"set-option", "-g", option, value, ";"});
+  arguments.insert(arguments.end(), {"new-session", "-d", "-x", std::to_string(columns), "-y",
+                                     std::to_string(rows), "--", "/usr/bin/env", "-i"});
   for (const auto& [name, value] : environment) arguments.push_back(name + "=" + value);
   scratch_.WriteFile("run.sh", kRunScript);
   arguments.insert(arguments.end(), {"/bin/sh", scratch_ / "run.sh", scratch_.path()});
@@ -126,9 +128,7 @@ void TmuxTerminal::Start(const std::vector<std::string>& command,
   Tmux(arguments);
 }
 
-void TmuxTerminal::Type(const std::string& text) const {
-  Tmux({"send-keys", "-l", "--", text});
-}
+void TmuxTerminal::Type(const std::string& text) const { Tmux({"send-keys", "-l", "--", text}); }
 
 void TmuxTerminal::Press(const std::string& key, int times) const {
   std::vector<std::string> arguments = {"send-keys"};
@@ -183,13 +183,9 @@ pid_t TmuxTerminal::WaitForPid() const {
   return static_cast<pid_t>(std::atol(testing_support::ReadFile(scratch_ / "pid").c_str()));
 }
 
-std::string TmuxTerminal::ModesBefore() const {
-  return ReadIfThere(scratch_ / "modes-before");
-}
+std::string TmuxTerminal::ModesBefore() const { return ReadIfThere(scratch_ / "modes-before"); }
 
-std::string TmuxTerminal::ModesAfter() const {
-  return ReadIfThere(scratch_ / "modes-after");
-}
+std::string TmuxTerminal::ModesAfter() const { return ReadIfThere(scratch_ / "modes-after"); }
 
 bool TmuxTerminal::WaitFor(const std::string& what, const std::function<bool(const Rows&)>& ready,
                            int seconds) const {
@@ -199,8 +195,7 @@ bool TmuxTerminal::WaitFor(const std::string& what, const std::function<bool(con
     Rows rows = Screen();
     if (ready(rows)) return true;
     if (Clock::now() > deadline) {
-      ADD_FAILURE() << "waited " << seconds << " s for " << what << "; the screen:\n"
-                    << Show(rows);
+      ADD_FAILURE() << "waited " << seconds << " s for " << what << "; the screen:\n" << Show(rows);
       return false;
     }
     poller.Pause();
@@ -208,11 +203,14 @@ bool TmuxTerminal::WaitFor(const std::string& what, const std::function<bool(con
 }
 
 bool TmuxTerminal::WaitForText(const std::string& text, int seconds) const {
-  return WaitFor("\"" + text + "\"", [&](const Rows& rows) {
-    for (const std::string& row : rows)
-      if (row.find(text) != std::string::npos) return true;
-    return false;
-  }, seconds);
+  return WaitFor(
+      "\"" + text + "\"",
+      [&](const Rows& rows) {
+        for (const std::string& row : rows)
+          if (row.find(text) != std::string::npos) return true;
+        return false;
+      },
+      seconds);
 }
 
 std::optional<int> TmuxTerminal::WaitForEnd(int seconds) const {
