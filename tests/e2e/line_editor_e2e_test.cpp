@@ -52,6 +52,12 @@ class LineEditorTest : public TmuxDialogueTest {
 
 // --- Keys and characters ---------------------------------------------------------
 
+std::string Repeated(const std::string& text, int times) {
+  std::string repeated;
+  for (int i = 0; i < times; ++i) repeated += text;
+  return repeated;
+}
+
 struct EditCase {
   const char* name;
   std::vector<Keys> keys;  // typed at the scope question
@@ -95,6 +101,12 @@ const EditCase kEditCases[] = {
     {"ControlKToTheEnd", {Text("a界bc"), Key("Home"), Key("Right"), Key("C-k")}, "a"},
     {"ControlWTheWordBefore", {Text("fix the 界面"), Key("C-w")}, "fix the "},
     {"ControlLRedraws", {Text("界"), Key("C-l"), Text("面")}, "界面"},
+    // The scope prompt takes 30 columns: 25 wide characters fill the row.
+    {"AnswerEndsAtTheRowEnd", {Text(Repeated("界", 25))}, Repeated("界", 25)},
+    {"WideCharacterPastTheRowEnd", {Text(Repeated("界", 24) + "a面")}, Repeated("界", 24) + "a面"},
+    {"BackspaceAtTheRowStart",
+     {Text(Repeated("界", 26)), Key("BSpace"), Text("ab"), Key("Left", 2), Key("BSpace")},
+     Repeated("界", 24) + "ab"},
     {"UnknownKeysAreNotInserted",
      {Text("a"), Key("F5"), Key("PPage"), Key("F12"), Key("IC"), Text("b")},
      "ab"},
