@@ -15,7 +15,7 @@ constexpr std::string_view kScrollDown = "\x1bM";  // reverse index, on the top 
 
 // Rows that moved sideways by up to this many cells are moved by the
 // terminal (inserting or deleting cells) rather than written again.
-constexpr std::size_t kLargestShift = 4;
+constexpr std::size_t kLargestShift = 16;
 
 // A control sequence with a count: ESC [ n x, the count left out when 1.
 void AppendSequence(std::string& out, std::size_t n, char final_byte) {
