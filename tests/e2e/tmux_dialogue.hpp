@@ -63,8 +63,8 @@ class TmuxDialogueTest : public StandInGitTest {
                  int columns = 80, int rows = 24);
 
   void Send(const std::vector<Keys>& keys) const;
-  // Waits until `prompt` is the last thing on the screen, with the cursor
-  // after it, and the terminal reads key by key (the editor is at it).
+  // Waits until `prompt` is the last thing on the screen and the terminal
+  // reads key by key (the editor is at it).
   bool WaitForPrompt(std::string_view prompt, int seconds = 30) const;
   // Waits until the screen ends with `prompt` followed by `answer`, wrapped
   // at the terminal's width, and nothing after them.
