@@ -31,8 +31,8 @@ struct Placement {
 // the row empty; an escaped form is plain ASCII and runs on over the row's
 // end; a grapheme of several code points that take columns (a flag, an
 // emoji with a skin tone) is laid out code point by code point, as
-// terminals fill cells, and may be split over two rows; a code point wider than the
-// whole row takes a row of its own.
+// terminals fill cells, and may be split over two rows; a code point wider
+// than the whole row takes a row of its own.
 Placement PlaceGrapheme(ScreenPoint at, std::string_view bytes, const Grapheme& grapheme,
                         std::size_t width);
 
