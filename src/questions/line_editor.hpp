@@ -19,8 +19,8 @@ namespace ccommit {
 // back exactly, also when the tool is ended by a signal or stopped.
 class LineEditor {
  public:
-  // `terminal_in` and `terminal_out` are the terminal's input (the reader's
-  // descriptor) and output descriptors.
+  // The terminal is the reader's descriptor for input and `terminal_out`
+  // (where `out` writes) for output.
   LineEditor(InputReader& reader, Output& out, int terminal_out);
   LineEditor(const LineEditor&) = delete;
   LineEditor& operator=(const LineEditor&) = delete;

@@ -29,9 +29,10 @@ struct Placement {
 // `width` columns the way a terminal draws it: a character that does not
 // fit in what is left of the row goes to the next one, leaving the rest of
 // the row empty; an escaped form is plain ASCII and runs on over the row's
-// end; a grapheme of several wide code points is laid out code point by
-// code point, and may be split over two rows; a code point wider than the
-// whole row takes a row of its own.
+// end; a grapheme of several code points that take columns (a flag, an
+// emoji with a skin tone) is laid out code point by code point, as
+// terminals fill cells, and may be split over two rows; a code point wider
+// than the whole row takes a row of its own.
 Placement PlaceGrapheme(ScreenPoint at, std::string_view bytes, const Grapheme& grapheme,
                         std::size_t width);
 
