@@ -1,9 +1,11 @@
 #include "cli/run.hpp"
 
 #include <csignal>
+#include <cstdlib>
 #include <exception>
 #include <new>
 #include <fcntl.h>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -18,7 +20,9 @@
 #include "commit/generate_commit.hpp"
 #include "commit/git_commit.hpp"
 #include "questions/input_reader.hpp"
+#include "questions/line_editor.hpp"
 #include "questions/questionnaire.hpp"
+#include "questions/terminal_mode.hpp"
 
 namespace ccommit {
 namespace {
@@ -41,7 +45,13 @@ int ReportError(Output& out, const Error& error) {
 }
 
 int AskAndCommit(const Options& options, InputReader& reader, Output& out) {
-  Questionnaire questions(reader, out, ::isatty(STDIN_FILENO) == 1);
+  const bool input_is_terminal = ::isatty(STDIN_FILENO) == 1;
+  // The line editor, when both ends are a terminal that can show it.
+  // Otherwise nothing more is asked of the system than before.
+  std::optional<LineEditor> editor;
+  if (input_is_terminal && UsableTerm(std::getenv("TERM")) && ::isatty(STDOUT_FILENO) == 1)
+    editor.emplace(reader, out, STDOUT_FILENO);
+  Questionnaire questions(reader, out, input_is_terminal, editor ? &*editor : nullptr);
   CommitParts parts;
   Expected<const CommitType*> type = questions.InputType();
   if (!type) return ReportError(out, type.error());

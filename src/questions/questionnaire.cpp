@@ -33,7 +33,7 @@ void Questionnaire::NewLine() { out_.Write("\n"); }
 
 Questionnaire::Answer Questionnaire::Ask(std::string_view prompt) {
   out_.Write(prompt);
-  InputReader::Line line = reader_.ReadLine();
+  InputReader::Line line = editor_ ? editor_->ReadLine(prompt) : reader_.ReadLine();
   TrimWhiteSpaceInPlace(line.text);
   NewLine();
   bool over = line.end == InputReader::LineEnd::kReadFailed ||

@@ -8,6 +8,7 @@
 #include "base/output.hpp"
 #include "questions/commit_types.hpp"
 #include "questions/input_reader.hpp"
+#include "questions/line_editor.hpp"
 
 namespace ccommit {
 
@@ -22,8 +23,11 @@ namespace ccommit {
 // there the question is simply asked again.
 class Questionnaire {
  public:
-  Questionnaire(InputReader& reader, Output& out, bool input_is_terminal)
-      : reader_(reader), out_(out), input_is_terminal_(input_is_terminal) {}
+  // With an `editor`, answers are read through it instead of line by line
+  // from the reader.
+  Questionnaire(InputReader& reader, Output& out, bool input_is_terminal,
+                LineEditor* editor = nullptr)
+      : reader_(reader), out_(out), input_is_terminal_(input_is_terminal), editor_(editor) {}
 
   Expected<const CommitType*> InputType();
   Expected<std::string> InputScope();
@@ -47,6 +51,7 @@ class Questionnaire {
   InputReader& reader_;
   Output& out_;
   bool input_is_terminal_;
+  LineEditor* editor_;
 };
 
 // The error of a required question left without an answer.

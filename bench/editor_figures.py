@@ -1,0 +1,224 @@
+#!/usr/bin/env python3
+"""Figures of ccommit's line editor, measured on a pseudo-terminal.
+
+Usage: bench/editor_figures.py CCOMMIT
+
+Run by bench/run, with a stand-in git first on PATH. Prints one line per
+figure in bench/run's layout, each beside its goal:
+
+  7a  A long answer pasted at the body question: the time from its first
+      byte to the next prompt, for 256 KiB and for 1 MiB (the median of a few
+      runs each). Reading is linear when the ratio is at most 4.5.
+  7b  The bytes that ccommit writes per key press while a 100 KiB answer is
+  7c  edited in its middle (Left, a letter, Backspace, Right), one key at a
+      time, with the cursor on the screen's bottom row (7b) and on its top
+      row (7c), where an insertion moves every character below it: at most
+      the size of the screen, rows x columns.
+"""
+
+import fcntl
+import os
+import pty
+import select
+import statistics
+import struct
+import sys
+import termios
+import time
+
+ROWS, COLUMNS = 24, 80
+BODY_PROMPT = "对本次提交进行完整描述(选填): ".encode()
+BREAKING_PROMPT = "(选填): ".encode()  # the end of the next prompt
+RUNS = int(os.environ.get("BENCH_EDITOR_RUNS", "3"))
+
+
+class Terminal:
+    """ccommit with a pseudo-terminal of ROWS x COLUMNS as its terminal."""
+
+    def __init__(self, program):
+        pid, fd = pty.fork()
+        if pid == 0:
+            fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
+            environment = dict(os.environ, TERM="xterm")
+            os.execve(program, [program], environment)
+        self.pid, self.fd = pid, fd
+        os.set_blocking(fd, False)
+        self.output = bytearray()
+
+    def pump(self, timeout):
+        """Reads what ccommit writes, for at most `timeout` seconds; True when
+        something came."""
+        ready, _, _ = select.select([self.fd], [], [], timeout)
+        if not ready:
+            return False
+        try:
+            chunk = os.read(self.fd, 1 << 16)
+        except OSError:  # the terminal is gone with ccommit
+            return False
+        self.output += chunk
+        return bool(chunk)
+
+    def send(self, data):
+        """Types `data`, reading the output meanwhile so that neither side
+        waits on the other."""
+        sent = 0
+        while sent < len(data):
+            readable, writable, _ = select.select([self.fd], [self.fd], [], 60)
+            if readable:
+                self.pump(0)
+            if writable:
+                try:
+                    sent += os.write(self.fd, data[sent:sent + 4096])
+                except BlockingIOError:
+                    pass
+
+    def wait_for(self, text, start, timeout=300):
+        deadline = time.monotonic() + timeout
+        while self.output.find(text, start) < 0:
+            if time.monotonic() > deadline:
+                raise RuntimeError("no %r from ccommit within %d s" % (text.decode(), timeout))
+            self.pump(0.1)
+
+    def settle(self, quiet=0.05, first=2.0):
+        """Reads until the output has stopped: nothing for `quiet` seconds
+        after the first byte (or nothing at all for `first` seconds)."""
+        if not self.pump(first):
+            return
+        while self.pump(quiet):
+            pass
+
+    def to_body_question(self):
+        start = 0
+        for answer in (b"3\r", b"scope\r", b"subject\r"):
+            self.wait_for("(必填): ".encode(), start)
+            start = len(self.output)
+            self.send(answer)
+        self.wait_for(BODY_PROMPT, start)
+        self.settle(0.05, 0.05)
+
+    def finish(self):
+        self.send(b"\r\r\r")
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline:
+            self.pump(0.1)
+            pid, _ = os.waitpid(self.pid, os.WNOHANG)
+            if pid:
+                break
+        else:
+            os.kill(self.pid, 9)
+            os.waitpid(self.pid, 0)
+        os.close(self.fd)
+
+
+def answer_of(size):
+    """`size` bytes of numbered pieces, ASCII and CJK."""
+    pieces, total, i = [], 0, 0
+    while total < size:
+        piece = ("%06d界面测试，" % i).encode()
+        pieces.append(piece)
+        total += len(piece)
+        i += 1
+    text = b"".join(pieces)[:size]
+    while text and (text[-1] & 0xC0) == 0x80:
+        text = text[:-1]
+    if text and text[-1] >= 0xC0:
+        text = text[:-1]
+    return text + b"." * (size - len(text))
+
+
+def paste_time(program, answer):
+    terminal = Terminal(program)
+    try:
+        terminal.to_body_question()
+        start = len(terminal.output)
+        began = time.perf_counter()
+        terminal.send(answer + b"\r")
+        terminal.wait_for(BREAKING_PROMPT, start)
+        return (time.perf_counter() - began) * 1e3
+    finally:
+        terminal.finish()
+
+
+def line(number, name, figure, goal, verdict):
+    print("%-3s %-29s %-68s goal %-22s %s" % (number, name, figure, goal, verdict), flush=True)
+
+
+def note(text):
+    print("      " + text, flush=True)
+
+
+def figure_paste(program):
+    sizes = ((256, "256 KiB"), (1024, "1 MiB"))
+    medians = {}
+    for kib, _ in sizes:
+        answer = answer_of(kib << 10)
+        medians[kib] = statistics.median(paste_time(program, answer) for _ in range(RUNS))
+    ratio = medians[1024] / medians[256]
+    line("7a", "editor, pasted answer",
+         "256 KiB %.1f ms, 1 MiB %.1f ms: ratio %.2f" % (medians[256], medians[1024], ratio),
+         "ratio <= 4.50", "met" if ratio <= 4.5 else "MISSED")
+
+
+def bytes_per_key(terminal, keys, presses):
+    """The bytes written for each press of each key, one press at a time."""
+    written = {}
+    for name, key in keys:
+        written[name] = []
+        for _ in range(presses):
+            start = len(terminal.output)
+            terminal.send(key)
+            terminal.settle()
+            written[name].append(len(terminal.output) - start)
+    return written
+
+
+def figure_keys(program):
+    keys = (("Left", b"\x1b[D"), ("a letter", b"x"), ("Backspace", b"\x7f"), ("Right", b"\x1b[C"))
+    presses = 100  # more than a row's characters: Left and Right cross a row's end
+    terminal = Terminal(program)
+    try:
+        terminal.to_body_question()
+        answer = answer_of(100 << 10)
+        half = len(answer) // 2
+        while (answer[half] & 0xC0) == 0x80:
+            half += 1
+        # The second half first, then the first half inserted before it: the
+        # cursor ends in the middle of the answer, at the bottom of the screen.
+        terminal.send(answer[half:])
+        terminal.settle(0.2)
+        terminal.send(b"\x01")
+        terminal.settle(0.2)
+        terminal.send(answer[:half])
+        terminal.settle(0.2)
+        at_bottom = bytes_per_key(terminal, keys, presses)
+        # A screenful of characters back: the cursor is on the top row now,
+        # where Left makes the answer scroll, and an insertion moves every row
+        # below it.
+        terminal.send(b"\x1b[D" * (ROWS * COLUMNS))
+        terminal.settle(0.2)
+        at_top = bytes_per_key(terminal, keys, presses)
+    finally:
+        terminal.finish()
+    screen = ROWS * COLUMNS
+    for number, where, written in (("7b", "bottom", at_bottom), ("7c", "top", at_top)):
+        worst = max(max(counts) for counts in written.values())
+        line(number, "editor, bytes/key, %s row" % where,
+             ", ".join("%s %d" % (name, max(written[name])) for name, _ in keys) +
+             " (most of %d presses)" % presses,
+             "<= %d (%dx%d screen)" % (screen, ROWS, COLUMNS),
+             "met" if worst <= screen else "MISSED")
+        note("means: " + ", ".join("%s %.0f" % (name, statistics.mean(written[name]))
+                                   for name, _ in keys) +
+             " bytes; the cursor in the middle of a 100 KiB answer, on the screen's %s row" % where)
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit("usage: editor_figures.py CCOMMIT")
+    program = os.path.abspath(sys.argv[1])
+    figure_paste(program)
+    figure_keys(program)
+
+
+if __name__ == "__main__":
+    main()

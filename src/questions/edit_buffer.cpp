@@ -1,0 +1,98 @@
+#include "questions/edit_buffer.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "text/grapheme.hpp"
+
+namespace ccommit {
+
+EditBuffer::EditBuffer(std::string text, std::size_t cursor)
+    : text_(std::move(text)),
+      cursor_(GraphemeStartAtOrBefore(text_, std::min(cursor, text_.size()))) {}
+
+EditBuffer::Applied EditBuffer::Apply(KeyAction action, std::string_view bytes) {
+  switch (action) {
+    case KeyAction::kInsert: return {Outcome::kEditing, Insert(bytes)};
+    case KeyAction::kEnter: return {Outcome::kEnter, {false, cursor_}};
+    case KeyAction::kEndOrEraseAt:
+      if (text_.empty()) return {Outcome::kEndOfInput, {false, cursor_}};
+      return {Outcome::kEditing, EraseAt()};
+    case KeyAction::kEraseBefore: return {Outcome::kEditing, EraseBefore()};
+    case KeyAction::kEraseAt: return {Outcome::kEditing, EraseAt()};
+    case KeyAction::kEraseToStart: return {Outcome::kEditing, EraseToStart()};
+    case KeyAction::kEraseToEnd: return {Outcome::kEditing, EraseToEnd()};
+    case KeyAction::kEraseWordBefore: return {Outcome::kEditing, EraseWordBefore()};
+    case KeyAction::kLeft: return {Outcome::kEditing, MoveLeft()};
+    case KeyAction::kRight: return {Outcome::kEditing, MoveRight()};
+    case KeyAction::kHome: return {Outcome::kEditing, MoveHome()};
+    case KeyAction::kEnd: return {Outcome::kEditing, MoveEnd()};
+    case KeyAction::kRedraw: return {Outcome::kRedraw, {false, cursor_}};
+    case KeyAction::kIgnore:
+    case KeyAction::kNeedMore: break;
+  }
+  return {Outcome::kEditing, {false, cursor_}};
+}
+
+EditBuffer::Change EditBuffer::Insert(std::string_view bytes) {
+  if (bytes.empty()) return {false, cursor_};
+  // A character that changes shape with what is added (a base that gets a
+  // combining mark) is drawn again from its start.
+  std::size_t from = PreviousGraphemeStart(text_, cursor_);
+  text_.insert(cursor_, bytes);
+  cursor_ = GraphemeBoundaryAtOrAfter(text_, cursor_ + bytes.size());
+  return {true, from};
+}
+
+EditBuffer::Change EditBuffer::EraseRange(std::size_t from, std::size_t to) {
+  if (from >= to) return {false, cursor_};
+  text_.erase(from, to - from);
+  // Two characters brought together may join into one (two halves of a
+  // flag); the cursor stays on a boundary, before the joined character.
+  cursor_ = GraphemeStartAtOrBefore(text_, from);
+  return {true, PreviousGraphemeStart(text_, cursor_)};
+}
+
+EditBuffer::Change EditBuffer::EraseBefore() {
+  return EraseRange(PreviousGraphemeStart(text_, cursor_), cursor_);
+}
+
+EditBuffer::Change EditBuffer::EraseAt() {
+  return EraseRange(cursor_, cursor_ + NextGrapheme(text_, cursor_).length);
+}
+
+EditBuffer::Change EditBuffer::EraseToStart() { return EraseRange(0, cursor_); }
+
+EditBuffer::Change EditBuffer::EraseToEnd() { return EraseRange(cursor_, text_.size()); }
+
+EditBuffer::Change EditBuffer::EraseWordBefore() {
+  std::size_t start = cursor_;
+  while (start > 0) {
+    std::size_t previous = PreviousGraphemeStart(text_, start);
+    if (!IsWhiteSpaceGrapheme(text_, previous)) break;
+    start = previous;
+  }
+  while (start > 0) {
+    std::size_t previous = PreviousGraphemeStart(text_, start);
+    if (IsWhiteSpaceGrapheme(text_, previous)) break;
+    start = previous;
+  }
+  return EraseRange(start, cursor_);
+}
+
+EditBuffer::Change EditBuffer::MoveTo(std::size_t position) {
+  cursor_ = position;
+  return {false, cursor_};
+}
+
+EditBuffer::Change EditBuffer::MoveLeft() { return MoveTo(PreviousGraphemeStart(text_, cursor_)); }
+
+EditBuffer::Change EditBuffer::MoveRight() {
+  return MoveTo(cursor_ + NextGrapheme(text_, cursor_).length);
+}
+
+EditBuffer::Change EditBuffer::MoveHome() { return MoveTo(0); }
+
+EditBuffer::Change EditBuffer::MoveEnd() { return MoveTo(text_.size()); }
+
+}  // namespace ccommit

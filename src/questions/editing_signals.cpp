@@ -1,0 +1,142 @@
+#include "questions/editing_signals.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace ccommit {
+namespace {
+
+// What the handlers use. Only one EditingSignals is alive at a time.
+volatile sig_atomic_t terminal_fd = -1;
+termios saved_settings;
+volatile sig_atomic_t stop_noted = 0;
+volatile sig_atomic_t continue_noted = 0;
+volatile sig_atomic_t resize_noted = 0;
+// What the fatal-signal handler writes first (see SetParting).
+char parting[64];
+volatile sig_atomic_t parting_length = 0;
+volatile sig_atomic_t parting_fd = -1;
+
+// The wake-up pipe lives for the whole process, made on first use: the
+// handlers write to it without a race against its closing.
+int wake_pipe[2] = {-1, -1};
+
+bool MakeWakePipe() {
+  if (wake_pipe[0] >= 0) return true;
+  int fds[2];
+  if (::pipe(fds) != 0) return false;
+  for (int fd : fds) {
+    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+  }
+  wake_pipe[0] = fds[0];
+  wake_pipe[1] = fds[1];
+  return true;
+}
+
+void Wake() {
+  if (wake_pipe[1] >= 0) {
+    const char byte = 0;
+    (void)!::write(wake_pipe[1], &byte, 1);
+  }
+}
+
+extern "C" void RestoreTerminalAndEnd(int signal_number) {
+  const int out = parting_fd;
+  const auto length = static_cast<std::size_t>(parting_length);
+  if (out >= 0 && length > 0) (void)!::write(out, parting, length);
+  const int fd = terminal_fd;
+  if (fd >= 0) ::tcsetattr(fd, TCSANOW, &saved_settings);
+  // SA_RESETHAND has put the default action back; the signal raised here
+  // is delivered as the handler returns, and ends the tool.
+  ::raise(signal_number);
+}
+
+extern "C" void NoteEvent(int signal_number) {
+  const int saved_errno = errno;
+  if (signal_number == SIGTSTP) stop_noted = 1;
+  if (signal_number == SIGCONT) continue_noted = 1;
+  if (signal_number == SIGWINCH) resize_noted = 1;
+  Wake();
+  errno = saved_errno;
+}
+
+bool IsFatal(int signal_number) {
+  return signal_number == SIGINT || signal_number == SIGQUIT || signal_number == SIGTERM ||
+         signal_number == SIGHUP;
+}
+
+}  // namespace
+
+constexpr int EditingSignals::kSignals[];
+
+EditingSignals::EditingSignals(int fd, const termios& saved) {
+  MakeWakePipe();
+  saved_settings = saved;
+  terminal_fd = fd;
+  stop_noted = 0;
+  continue_noted = 0;
+  resize_noted = 0;
+  for (std::size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i) {
+    const int signal_number = kSignals[i];
+    if (::sigaction(signal_number, nullptr, &previous_[i]) != 0) continue;
+    if (previous_[i].sa_handler == SIG_IGN) continue;  // ignored from the start: stays so
+    struct sigaction action {};
+    sigemptyset(&action.sa_mask);
+    if (IsFatal(signal_number)) {
+      action.sa_handler = RestoreTerminalAndEnd;
+      action.sa_flags = SA_RESETHAND;
+    } else {
+      action.sa_handler = NoteEvent;
+      action.sa_flags = 0;  // a blocked read or poll returns, and the editor looks
+    }
+    installed_[i] = ::sigaction(signal_number, &action, nullptr) == 0;
+  }
+}
+
+void EditingSignals::SetParting(int fd, std::string_view text) {
+  parting_length = 0;
+  if (text.empty() || text.size() >= sizeof parting) return;
+  std::memcpy(parting, text.data(), text.size());
+  parting_fd = fd;
+  parting_length = static_cast<sig_atomic_t>(text.size());
+}
+
+EditingSignals::~EditingSignals() {
+  for (std::size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i)
+    if (installed_[i]) ::sigaction(kSignals[i], &previous_[i], nullptr);
+  terminal_fd = -1;
+  parting_length = 0;
+}
+
+int EditingSignals::wake_fd() const { return wake_pipe[0]; }
+
+EditingSignals::Events EditingSignals::TakeEvents() {
+  if (wake_pipe[0] >= 0) {
+    char drain[64];
+    while (::read(wake_pipe[0], drain, sizeof drain) > 0) {
+    }
+  }
+  Events events;
+  events.stop = stop_noted != 0;
+  events.continued = continue_noted != 0;
+  events.resized = resize_noted != 0;
+  stop_noted = 0;
+  continue_noted = 0;
+  resize_noted = 0;
+  return events;
+}
+
+void EditingSignals::StopProcess() {
+  struct sigaction stop_default {};
+  struct sigaction ours {};
+  stop_default.sa_handler = SIG_DFL;
+  sigemptyset(&stop_default.sa_mask);
+  ::sigaction(SIGTSTP, &stop_default, &ours);
+  ::raise(SIGTSTP);  // stops here until SIGCONT
+  ::sigaction(SIGTSTP, &ours, nullptr);
+}
+
+}  // namespace ccommit

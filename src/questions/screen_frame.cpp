@@ -1,0 +1,128 @@
+#include "questions/screen_frame.hpp"
+
+namespace ccommit {
+namespace {
+
+// Fills the cells of the rows [top, top + rows.size()).
+class FrameFiller {
+ public:
+  FrameFiller(std::vector<FrameRow>& rows, std::size_t top, std::size_t width)
+      : rows_(rows), top_(top), width_(width) {}
+
+  // Puts the grapheme `bytes` placed at `placed` (drawing went on from `at`).
+  void Fill(std::string_view bytes, const Grapheme& g, ScreenPoint at, const Placement& placed) {
+    if (g.kind != Grapheme::Kind::kText) {
+      char scratch[8];
+      ScreenPoint p = placed.start;
+      for (char c : EscapedForm(bytes, scratch)) {
+        Put(p, {std::string(1, c), 1, false, true});
+        p = Next(p, 1);
+      }
+      return;
+    }
+    if (g.width == 0) {
+      JoinBefore(placed.start, bytes);
+      return;
+    }
+    if (g.runs <= 1) {
+      PutWide(placed.start, std::string(bytes), g.width);
+      return;
+    }
+    // Code point by code point, as the terminal fills the cells.
+    const GraphemeCells cells = CellsOf(bytes);
+    ScreenPoint p = at;
+    for (std::size_t i = 0; i < cells.count; ++i) {
+      const std::size_t columns = cells.runs[i].width;
+      if (p.column > 0 && p.column + columns > width_) p = {p.row + 1, 0};
+      const std::size_t next = i + 1 < cells.count ? cells.runs[i + 1].offset : bytes.size();
+      PutWide(p, std::string(bytes.substr(cells.runs[i].offset, next - cells.runs[i].offset)), columns);
+      p = Next(p, columns);
+    }
+  }
+
+ private:
+  bool Shows(ScreenPoint p) const { return p.row >= top_ && p.row - top_ < rows_.size(); }
+
+  ScreenPoint Next(ScreenPoint p, std::size_t columns) const {
+    p.column += columns;
+    return p.column >= width_ ? ScreenPoint{p.row + 1, 0} : p;
+  }
+
+  void Put(ScreenPoint p, FrameCell cell) {
+    if (Shows(p) && p.column < width_) rows_[p.row - top_][p.column] = std::move(cell);
+  }
+
+  void PutWide(ScreenPoint p, std::string text, std::size_t columns) {
+    Put(p, {std::move(text), columns, false, false});
+    for (std::size_t i = 1; i < columns; ++i) Put({p.row, p.column + i}, {"", 0, true, false});
+  }
+
+  // A zero-width character joins the character before it: the one to its
+  // left, or the last one of the row above when it starts a row.
+  void JoinBefore(ScreenPoint p, std::string_view bytes) {
+    ScreenPoint before;
+    if (p.column > 0) {
+      before = {p.row, p.column - 1};
+    } else if (p.row > 0) {
+      before = {p.row - 1, width_ - 1};
+    } else {
+      return;
+    }
+    if (!Shows(before)) return;
+    FrameRow& row = rows_[before.row - top_];
+    std::size_t c = before.column;
+    while (c > 0 && row[c].continuation) --c;
+    if (!row[c].text.empty()) row[c].text.append(bytes);
+  }
+
+  std::vector<FrameRow>& rows_;
+  std::size_t top_;
+  std::size_t width_;
+};
+
+}  // namespace
+
+std::size_t UsedLength(const FrameRow& row) {
+  std::size_t used = row.size();
+  while (used > 0 && row[used - 1].empty()) --used;
+  return used;
+}
+
+Frame ComposeFrame(LineLayout& layout, std::string_view answer, std::size_t top,
+                   std::size_t height) {
+  const std::size_t width = layout.width();
+  Frame frame;
+  frame.rows.assign(height, FrameRow(width));
+  FrameFiller filler(frame.rows, top, width);
+  const ScreenPoint window_end{top + height, 0};
+
+  // Places and fills the graphemes of `text` from `offset`; false when the
+  // window's end stopped it.
+  const auto fill_run = [&](std::string_view text, std::size_t offset, ScreenPoint& at) {
+    while (offset < text.size()) {
+      const Grapheme g = NextGrapheme(text, offset);
+      const std::string_view bytes = text.substr(offset, g.length);
+      const Placement placed = PlaceGrapheme(at, bytes, g, width);
+      if (placed.start >= window_end) return false;
+      filler.Fill(bytes, g, at, placed);
+      at = placed.end;
+      offset += g.length;
+    }
+    return true;
+  };
+
+  ScreenPoint at;
+  std::size_t offset = 0;
+  if (layout.prompt_end() > ScreenPoint{top, 0}) {
+    if (!fill_run(layout.prompt(), 0, at)) return frame;
+    at = layout.prompt_end();
+  } else {
+    const LineLayout::Located first = layout.FirstReaching(answer, top);
+    offset = first.offset;
+    at = first.point;
+  }
+  if (fill_run(answer, offset, at) && at < window_end) frame.end = at;
+  return frame;
+}
+
+}  // namespace ccommit

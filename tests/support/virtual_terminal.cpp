@@ -1,0 +1,227 @@
+#include "support/virtual_terminal.hpp"
+
+#include <algorithm>
+#include <utf8proc.h>
+
+namespace ccommit::testing_support {
+
+VirtualTerminal::VirtualTerminal(std::size_t columns, std::size_t rows)
+    : columns_(columns), rows_(rows), screen_(rows, std::vector<Cell>(columns)) {}
+
+void VirtualTerminal::PlaceCursor(std::size_t row, std::size_t column) {
+  row_ = std::min(row, rows_ - 1);
+  column_ = std::min(column, columns_ - 1);
+  pending_ = false;
+}
+
+void VirtualTerminal::ClearCells(std::size_t row, std::size_t from, std::size_t to) {
+  for (std::size_t c = from; c < to && c < columns_; ++c) screen_[row][c] = Cell{};
+}
+
+void VirtualTerminal::LineFeed() {
+  if (row_ + 1 < rows_) {
+    ++row_;
+    return;
+  }
+  screen_.erase(screen_.begin());
+  screen_.emplace_back(columns_);
+  ++scrolled_;
+}
+
+void VirtualTerminal::Put(char32_t code_point, std::string_view bytes) {
+  int width = utf8proc_charwidth(static_cast<utf8proc_int32_t>(code_point));
+  // Hangul vowel and final jamo join the syllable, as with the C library.
+  if ((code_point >= 0x1160 && code_point <= 0x11FF) || (code_point >= 0xD7B0 && code_point <= 0xD7FF))
+    width = 0;
+  if (after_joiner_) width = 0;
+  after_joiner_ = code_point == 0x200D;
+  if (width == 0) {
+    // Joins the character before the cursor (or under it, on a pending wrap).
+    std::size_t c = pending_ ? column_ : column_ > 0 ? column_ - 1 : 0;
+    while (c > 0 && screen_[row_][c].continuation) --c;
+    screen_[row_][c].text.append(bytes);
+    return;
+  }
+  const auto w = static_cast<std::size_t>(width);
+  if (pending_) {
+    column_ = 0;
+    LineFeed();
+    pending_ = false;
+  }
+  if (column_ + w > columns_) {  // a wide character goes on the next row whole
+    column_ = 0;
+    LineFeed();
+  }
+  // Half of a wide character overwritten: its other half goes too.
+  if (screen_[row_][column_].continuation && column_ > 0) screen_[row_][column_ - 1] = Cell{" "};
+  const std::size_t after = column_ + w;
+  if (after < columns_ && screen_[row_][after].continuation) screen_[row_][after] = Cell{" "};
+  screen_[row_][column_] = Cell{std::string(bytes)};
+  for (std::size_t i = 1; i < w && column_ + i < columns_; ++i) screen_[row_][column_ + i] = Cell{"", true};
+  column_ += w;
+  if (column_ >= columns_) {
+    column_ = columns_ - 1;
+    pending_ = true;
+  }
+}
+
+void VirtualTerminal::Control(std::string_view parameters, char final_byte) {
+  std::size_t n = 0;
+  bool has_number = false;
+  for (char c : parameters) {
+    if (c < '0' || c > '9') {
+      n = 0;
+      has_number = false;
+      break;
+    }
+    n = n * 10 + static_cast<std::size_t>(c - '0');
+    has_number = true;
+  }
+  const std::size_t count = has_number && n > 0 ? n : 1;
+  switch (final_byte) {
+    case 'A': row_ -= std::min(row_, count); pending_ = false; return;
+    case 'B': row_ = std::min(rows_ - 1, row_ + count); pending_ = false; return;
+    case 'C': column_ = std::min(columns_ - 1, column_ + count); pending_ = false; return;
+    case 'D': column_ -= std::min(column_, count); pending_ = false; return;
+    case 'H':
+      if (parameters.empty()) {
+        row_ = column_ = 0;
+        pending_ = false;
+        return;
+      }
+      break;
+    case 'K':
+      if (parameters.empty()) {
+        ClearCells(row_, column_, columns_);
+        return;
+      }
+      break;
+    case 'J':
+      if (parameters.empty()) {
+        ClearCells(row_, column_, columns_);
+        for (std::size_t r = row_ + 1; r < rows_; ++r) ClearCells(r, 0, columns_);
+        return;
+      }
+      if (parameters == "2") {
+        for (std::size_t r = 0; r < rows_; ++r) ClearCells(r, 0, columns_);
+        return;
+      }
+      break;
+    case 'm': return;
+    case '@': {  // insert blank cells, shifting the rest of the row right
+      auto& row = screen_[row_];
+      const std::size_t n = std::min(count, columns_ - column_);
+      row.insert(row.begin() + static_cast<std::ptrdiff_t>(column_), n, Cell{});
+      row.resize(columns_);
+      pending_ = false;
+      return;
+    }
+    case 'P': {  // delete cells, shifting the rest of the row left
+      auto& row = screen_[row_];
+      const std::size_t n = std::min(count, columns_ - column_);
+      row.erase(row.begin() + static_cast<std::ptrdiff_t>(column_),
+                row.begin() + static_cast<std::ptrdiff_t>(column_ + n));
+      row.resize(columns_);
+      pending_ = false;
+      return;
+    }
+    default: break;
+  }
+  unknown_ += std::string("ESC[") + std::string(parameters) + final_byte + " ";
+}
+
+void VirtualTerminal::Feed(std::string_view bytes) {
+  std::string input = partial_ + std::string(bytes);
+  partial_.clear();
+  std::size_t i = 0;
+  while (i < input.size()) {
+    const auto c = static_cast<unsigned char>(input[i]);
+    if (c == '\x1b') {
+      if (i + 1 >= input.size()) break;
+      if (input[i + 1] == 'M') {  // reverse index: up a row, scrolling down at the top
+        if (row_ > 0) {
+          --row_;
+        } else {
+          screen_.pop_back();
+          screen_.insert(screen_.begin(), std::vector<Cell>(columns_));
+        }
+        pending_ = false;
+        i += 2;
+        continue;
+      }
+      if (input[i + 1] != '[') {
+        unknown_ += std::string("ESC") + input.substr(i + 1, 1) + " ";
+        i += 2;
+        continue;
+      }
+      std::size_t end = i + 2;
+      while (end < input.size() && !(input[end] >= 0x40 && input[end] <= 0x7E)) ++end;
+      if (end >= input.size()) break;
+      Control(std::string_view(input).substr(i + 2, end - i - 2), input[end]);
+      i = end + 1;
+      continue;
+    }
+    if (c == '\r') {
+      column_ = 0;
+      pending_ = false;
+      ++i;
+      continue;
+    }
+    if (c == '\n') {
+      LineFeed();
+      pending_ = false;
+      ++i;
+      continue;
+    }
+    if (c < 0x20 || c == 0x7F) {
+      unknown_ += std::string("control ") + std::to_string(c) + " ";
+      ++i;
+      continue;
+    }
+    utf8proc_int32_t code_point = 0;
+    const utf8proc_ssize_t length = utf8proc_iterate(
+        reinterpret_cast<const utf8proc_uint8_t*>(input.data() + i),
+        static_cast<utf8proc_ssize_t>(input.size() - i), &code_point);
+    if (length <= 0) {
+      if (input.size() - i < 4) break;  // maybe cut: wait for the rest
+      unknown_ += "invalid byte ";
+      ++i;
+      continue;
+    }
+    const auto n = static_cast<std::size_t>(length);
+    Put(static_cast<char32_t>(code_point), std::string_view(input).substr(i, n));
+    i += n;
+  }
+  partial_ = input.substr(i);
+}
+
+std::vector<std::string> VirtualTerminal::Rows() const {
+  std::vector<std::string> rows;
+  for (const auto& row : screen_) {
+    std::size_t used = columns_;
+    while (used > 0 && row[used - 1].text.empty()) --used;
+    std::string text;
+    for (std::size_t c = 0; c < used; ++c) {
+      if (row[c].continuation) continue;
+      text += row[c].text.empty() ? " " : row[c].text;
+    }
+    rows.push_back(text);
+  }
+  return rows;
+}
+
+std::string VirtualTerminal::Text() const {
+  std::vector<std::string> rows = Rows();
+  std::size_t first = 0;
+  while (first < rows.size() && rows[first].empty()) ++first;
+  std::size_t last = rows.size();
+  while (last > first && rows[last - 1].empty()) --last;
+  std::string text;
+  for (std::size_t r = first; r < last; ++r) {
+    if (r > first) text += '\n';
+    text += rows[r];
+  }
+  return text;
+}
+
+}  // namespace ccommit::testing_support

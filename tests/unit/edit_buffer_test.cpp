@@ -1,0 +1,155 @@
+#include "questions/edit_buffer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "questions/key_decoder.hpp"
+
+namespace ccommit {
+namespace {
+
+// Key bytes as a terminal sends them.
+constexpr const char* kBackspace = "\x7F";
+constexpr const char* kCtrlH = "\x08";
+constexpr const char* kDelete = "\x1B[3~";
+constexpr const char* kCtrlD = "\x04";
+constexpr const char* kLeft = "\x1B[D";
+constexpr const char* kRight = "\x1B[C";
+constexpr const char* kHome = "\x1B[H";
+constexpr const char* kEnd = "\x1BOF";
+constexpr const char* kCtrlA = "\x01";
+constexpr const char* kCtrlE = "\x05";
+constexpr const char* kCtrlB = "\x02";
+constexpr const char* kCtrlF = "\x06";
+constexpr const char* kCtrlK = "\x0B";
+constexpr const char* kCtrlU = "\x15";
+constexpr const char* kCtrlW = "\x17";
+
+struct Result {
+  std::string text;
+  std::size_t cursor;
+  EditBuffer::Outcome last;
+};
+
+// Feeds `keys` to a buffer holding `text` with the cursor at `cursor`, as
+// the editor does: decoded key by key, each applied.
+Result RunKeys(std::string text, std::size_t cursor, std::string_view keys) {
+  EditBuffer buffer(std::move(text), cursor);
+  EditBuffer::Outcome last = EditBuffer::Outcome::kEditing;
+  while (!keys.empty()) {
+    DecodedKey key = DecodeKey(keys, TerminalKeys{}, false);
+    EXPECT_GT(key.length, 0u);
+    if (key.length == 0) break;
+    last = buffer.Apply(key.action, keys.substr(0, key.length)).outcome;
+    keys.remove_prefix(key.length);
+  }
+  return {buffer.text(), buffer.cursor(), last};
+}
+
+struct EditCase {
+  const char* name;
+  std::string text;
+  std::size_t cursor;
+  std::string keys;
+  std::string expected_text;
+  std::size_t expected_cursor;
+};
+
+class EditBufferTest : public testing::TestWithParam<EditCase> {};
+
+TEST_P(EditBufferTest, KeysGiveAnswerAndCursor) {
+  const EditCase& c = GetParam();
+  Result got = RunKeys(c.text, c.cursor, c.keys);
+  EXPECT_EQ(got.text, c.expected_text);
+  EXPECT_EQ(got.cursor, c.expected_cursor);
+}
+
+std::string Keys(std::initializer_list<const char*> keys) {
+  std::string out;
+  for (const char* k : keys) out += k;
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EditBufferTest,
+    testing::Values(
+        // The issue's own case: 界面, Backspace, X gives 界X.
+        EditCase{"ChineseBackspaceThenType", "", 0, Keys({"界面", kBackspace, "X"}), "界X", 4},
+        EditCase{"BackspaceTakesAWholeCharacter", "界", 3, kBackspace, "", 0},
+        EditCase{"CtrlHIsBackspace", "ab", 2, kCtrlH, "a", 1},
+        EditCase{"BackspaceAtStartDoesNothing", "ab", 0, kBackspace, "ab", 0},
+        EditCase{"BackspaceTakesBaseAndMarks", "ae\u0301", 4, kBackspace, "a", 1},
+        EditCase{"BackspaceTakesAWholeEmojiSequence",
+                 "x\U0001F468\u200D\U0001F469\u200D\U0001F467", 19, kBackspace, "x", 1},
+        EditCase{"BackspaceTakesAFlag", "\U0001F1E8\U0001F1F3\U0001F1EF\U0001F1F5", 16, kBackspace,
+                 "\U0001F1E8\U0001F1F3", 8},
+        EditCase{"BackspaceTakesOneInvalidByte", "a\xE7\x95", 3, kBackspace, "a\xE7", 2},
+        EditCase{"ArrowsEditInTheMiddle", "界面", 6, Keys({kLeft, "X", kRight, "Y"}), "界X面Y", 8},
+        EditCase{"CtrlBAndCtrlFMove", "abc", 3, Keys({kCtrlB, kCtrlB, "-", kCtrlF, "+"}), "a-b+c", 4},
+        EditCase{"LeftStopsAtTheStart", "ab", 1, Keys({kLeft, kLeft, kLeft, "<"}), "<ab", 1},
+        EditCase{"RightStopsAtTheEnd", "ab", 1, Keys({kRight, kRight, ">"}), "ab>", 3},
+        EditCase{"HomeAndEnd", "mid", 1, Keys({kHome, "[", kEnd, "]"}), "[mid]", 5},
+        EditCase{"CtrlAAndCtrlE", "mid", 1, Keys({kCtrlA, "[", kCtrlE, "]"}), "[mid]", 5},
+        EditCase{"DeleteTakesTheCharacterUnderTheCursor", "界面", 0, kDelete, "面", 0},
+        EditCase{"DeleteAtTheEndDoesNothing", "ab", 2, kDelete, "ab", 2},
+        EditCase{"CtrlDOnANonEmptyLineDeletes", "ab", 0, kCtrlD, "b", 0},
+        EditCase{"CtrlKErasesToTheEnd", "abc界面", 3, kCtrlK, "abc", 3},
+        EditCase{"CtrlUErasesToTheStart", "abc界面", 3, kCtrlU, "界面", 0},
+        EditCase{"CtrlWErasesTheWordBefore", "fix the  bug", 12, kCtrlW, "fix the  ", 9},
+        EditCase{"CtrlWErasesSpacesThenTheWord", "fix the  ", 9, kCtrlW, "fix ", 4},
+        EditCase{"CtrlWStopsAtAnIdeographicSpace", "修改\u3000界面", 15, kCtrlW, "修改\u3000", 9},
+        EditCase{"CtrlWInTheMiddle", "one two three", 7, kCtrlW, "one  three", 4},
+        EditCase{"ControlsAndInvalidBytesAreKept", "", 0, "a\tb\x0E\xFF\xC3", "a\tb\x0E\xFF\xC3", 6},
+        EditCase{"UnknownSequencesAreNotInserted", "", 0,
+                 Keys({"a", "\x1B[1;5A", "\x1B[15~", "\x1B]0;title\x07", "\x1BOP", "\x1Bx", "b"}), "ab", 2},
+        EditCase{"MarkTypedAfterItsBaseJoinsIt", "e", 1, Keys({"\u0301", kBackspace}), "", 0},
+        EditCase{"InsertingHalfAFlagBeforeItsOtherHalf", "\U0001F1F3", 0, Keys({"\U0001F1E8", kLeft}),
+                 "\U0001F1E8\U0001F1F3", 0}),
+    [](const testing::TestParamInfo<EditCase>& info) { return std::string(info.param.name); });
+
+TEST(EditBufferOutcomeTest, EnterEndsTheAnswer) {
+  EXPECT_EQ(RunKeys("ab", 1, "\r").last, EditBuffer::Outcome::kEnter);
+  EXPECT_EQ(RunKeys("ab", 1, "\n").last, EditBuffer::Outcome::kEnter);
+}
+
+TEST(EditBufferOutcomeTest, CtrlDOnAnEmptyLineIsEndOfInput) {
+  EXPECT_EQ(RunKeys("", 0, kCtrlD).last, EditBuffer::Outcome::kEndOfInput);
+  Result erased_to_empty = RunKeys("a", 0, Keys({kCtrlD, kCtrlD}));
+  EXPECT_EQ(erased_to_empty.text, "");
+  EXPECT_EQ(erased_to_empty.last, EditBuffer::Outcome::kEndOfInput);
+}
+
+TEST(EditBufferOutcomeTest, CtrlLRedraws) {
+  Result got = RunKeys("ab", 1, "\x0C");
+  EXPECT_EQ(got.last, EditBuffer::Outcome::kRedraw);
+  EXPECT_EQ(got.text, "ab");
+}
+
+TEST(EditBufferTest, KeepsAnswersOfAnyLength) {
+  std::string paste(100 * 1024, 'x');
+  paste += "界";
+  EditBuffer buffer;
+  buffer.Insert(paste.substr(0, 4096));
+  buffer.Insert(paste.substr(4096));
+  EXPECT_EQ(buffer.text(), paste);
+  buffer.MoveHome();
+  buffer.Insert("\xFF");
+  EXPECT_EQ(buffer.text().size(), paste.size() + 1);
+  EXPECT_EQ(buffer.cursor(), 1u);
+}
+
+// What an edit reports as changed starts no later than the first byte that
+// changed, and one character earlier, where a mark may join its base.
+TEST(EditBufferTest, ChangesStartBeforeTheEditedCharacter) {
+  EditBuffer buffer("ab界面", 5);
+  EditBuffer::Change change = buffer.Insert("\u0301");
+  EXPECT_TRUE(change.text_changed);
+  EXPECT_EQ(change.from, 2u);  // where 界 starts
+  change = buffer.MoveLeft();
+  EXPECT_FALSE(change.text_changed);
+}
+
+}  // namespace
+}  // namespace ccommit

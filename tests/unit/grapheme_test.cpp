@@ -1,0 +1,138 @@
+#include "text/grapheme.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace ccommit {
+namespace {
+
+struct Segmented {
+  std::string bytes;
+  Grapheme::Kind kind;
+  std::size_t width;
+};
+
+std::vector<Segmented> Segment(std::string_view text) {
+  std::vector<Segmented> out;
+  for (std::size_t i = 0; i < text.size();) {
+    Grapheme g = NextGrapheme(text, i);
+    EXPECT_GT(g.length, 0u) << "at " << i;
+    if (g.length == 0) break;
+    out.push_back({std::string(text.substr(i, g.length)), g.kind, g.width});
+    i += g.length;
+  }
+  return out;
+}
+
+constexpr auto kText = Grapheme::Kind::kText;
+constexpr auto kControl = Grapheme::Kind::kControl;
+constexpr auto kInvalid = Grapheme::Kind::kInvalid;
+
+struct SegmentCase {
+  const char* name;
+  std::string text;
+  std::vector<Segmented> expected;
+};
+
+class GraphemeSegmentTest : public testing::TestWithParam<SegmentCase> {};
+
+TEST_P(GraphemeSegmentTest, SplitsIntoUserPerceivedCharacters) {
+  const SegmentCase& c = GetParam();
+  std::vector<Segmented> got = Segment(c.text);
+  ASSERT_EQ(got.size(), c.expected.size());
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].bytes, c.expected[i].bytes) << "grapheme " << i;
+    EXPECT_EQ(got[i].kind, c.expected[i].kind) << "grapheme " << i;
+    EXPECT_EQ(got[i].width, c.expected[i].width) << "grapheme " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, GraphemeSegmentTest,
+    testing::Values(
+        SegmentCase{"Ascii", "ab", {{"a", kText, 1}, {"b", kText, 1}}},
+        SegmentCase{"Chinese", "界面", {{"界", kText, 2}, {"面", kText, 2}}},
+        SegmentCase{"FullWidthPunctuation", "：、", {{"：", kText, 2}, {"、", kText, 2}}},
+        SegmentCase{"CombiningMark", "e\u0301x", {{"e\u0301", kText, 1}, {"x", kText, 1}}},
+        SegmentCase{"HangulJamo", "\u1100\u1161\u11A8", {{"\u1100\u1161\u11A8", kText, 2}}},
+        SegmentCase{"EmojiZwjFamily",
+                    "\U0001F468\u200D\U0001F469\u200D\U0001F467!",
+                    {{"\U0001F468\u200D\U0001F469\u200D\U0001F467", kText, 2}, {"!", kText, 1}}},
+        SegmentCase{"EmojiWithSkinTone", "\U0001F44D\U0001F3FB", {{"\U0001F44D\U0001F3FB", kText, 4}}},
+        SegmentCase{"Flags", "\U0001F1E8\U0001F1F3\U0001F1EF",
+                    {{"\U0001F1E8\U0001F1F3", kText, 2}, {"\U0001F1EF", kText, 1}}},
+        SegmentCase{"VariationSelector", "\u2764\uFE0F", {{"\u2764\uFE0F", kText, 1}}},
+        SegmentCase{"ControlsStandAlone", "a\t\x01\x7F",
+                    {{"a", kText, 1}, {"\t", kControl, 2}, {"\x01", kControl, 2}, {"\x7F", kControl, 2}}},
+        SegmentCase{"C1Control", "\u0085a", {{"\u0085", kControl, 6}, {"a", kText, 1}}},
+        SegmentCase{"CarriageReturnAndLineFeedApart", "\r\n", {{"\r", kControl, 2}, {"\n", kControl, 2}}},
+        SegmentCase{"InvalidBytesOneByOne", "\xFF\xE7\x95",
+                    {{"\xFF", kInvalid, 4}, {"\xE7", kInvalid, 4}, {"\x95", kInvalid, 4}}},
+        SegmentCase{"MarkDoesNotJoinAnInvalidByte", "\xFF\u0301",
+                    {{"\xFF", kInvalid, 4}, {"\u0301", kText, 0}}},
+        SegmentCase{"MarkDoesNotJoinAControl", "\t\u0301", {{"\t", kControl, 2}, {"\u0301", kText, 0}}},
+        SegmentCase{"OverlongAndSurrogate", "\xC0\xAF\xED\xA0\x80",
+                    {{"\xC0", kInvalid, 4}, {"\xAF", kInvalid, 4}, {"\xED", kInvalid, 4},
+                     {"\xA0", kInvalid, 4}, {"\x80", kInvalid, 4}}}),
+    [](const testing::TestParamInfo<SegmentCase>& info) { return std::string(info.param.name); });
+
+TEST(GraphemeTest, AVeryLongRunOfMarksIsCutIntoBoundedPieces) {
+  std::string text = "e";
+  for (int i = 0; i < 100; ++i) text += "\u0301";
+  std::vector<Segmented> got = Segment(text);
+  ASSERT_EQ(got.size(), 4u);  // 101 code points, at most 32 in each piece
+  EXPECT_EQ(got[0].bytes.size(), 1u + 31 * 2);
+  EXPECT_EQ(got[0].width, 1u);
+}
+
+// Going back from any boundary finds the same boundaries as going forward
+// from the start, however the text around them looks.
+TEST(GraphemeTest, BackwardAndForwardAgree) {
+  std::string long_marks = "a";
+  for (int i = 0; i < 40; ++i) long_marks += "\u0301";
+  const std::vector<std::string> texts = {
+      "ab界面e\u0301\U0001F1E8\U0001F1F3\U0001F1EF\U0001F1F5\U0001F1F0x",
+      "\U0001F468\u200D\U0001F469\u200D\U0001F467\U0001F44D\U0001F3FB\xFF\x80\t\u0301z",
+      std::string("\u0600\u0661a\u1100\u1161\u11A8\u1100") + long_marks + "q\xE7\x95\x8C\xE7\x95",
+  };
+  for (const std::string& text : texts) {
+    std::vector<std::size_t> boundaries = {0};
+    for (std::size_t i = 0; i < text.size();) boundaries.push_back(i += NextGrapheme(text, i).length);
+    for (std::size_t k = 1; k < boundaries.size(); ++k) {
+      EXPECT_EQ(PreviousGraphemeStart(text, boundaries[k]), boundaries[k - 1]) << text;
+      EXPECT_EQ(GraphemeStartAtOrBefore(text, boundaries[k - 1]), boundaries[k - 1]) << text;
+      for (std::size_t inside = boundaries[k - 1] + 1; inside < boundaries[k]; ++inside) {
+        EXPECT_EQ(GraphemeStartAtOrBefore(text, inside), boundaries[k - 1]) << text;
+        EXPECT_EQ(GraphemeBoundaryAtOrAfter(text, inside), boundaries[k]) << text;
+      }
+    }
+  }
+}
+
+TEST(GraphemeTest, EscapedForms) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"\x01", "^A"}, {"\t", "^I"}, {"\x1B", "^["}, {"\x1F", "^_"}, {std::string(1, '\0'), "^@"},
+      {"\x7F", "^?"}, {"\u0085", "\\u0085"}, {"\u009F", "\\u009f"}, {"\xFF", "\\xff"},
+      {"\x80", "\\x80"}};
+  for (const auto& [grapheme, shown] : cases) {
+    char scratch[8];
+    std::string_view form = EscapedForm(grapheme, scratch);
+    EXPECT_EQ(form, shown);
+    EXPECT_EQ(form.size(), NextGrapheme(grapheme, 0).width) << shown;
+  }
+}
+
+TEST(GraphemeTest, WhiteSpaceGraphemes) {
+  const std::string text = "a \u3000\t\u00A0e\u0301";
+  EXPECT_FALSE(IsWhiteSpaceGrapheme(text, 0));
+  EXPECT_TRUE(IsWhiteSpaceGrapheme(text, 1));
+  EXPECT_TRUE(IsWhiteSpaceGrapheme(text, 2));   // ideographic space
+  EXPECT_TRUE(IsWhiteSpaceGrapheme(text, 5));   // tab
+  EXPECT_TRUE(IsWhiteSpaceGrapheme(text, 6));   // no-break space
+  EXPECT_FALSE(IsWhiteSpaceGrapheme(text, 8));  // e with a mark
+}
+
+}  // namespace
+}  // namespace ccommit

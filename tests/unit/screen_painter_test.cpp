@@ -1,0 +1,253 @@
+#include "questions/screen_painter.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "questions/key_decoder.hpp"
+#include "support/virtual_terminal.hpp"
+
+namespace ccommit {
+namespace {
+
+using testing_support::VirtualTerminal;
+
+// What echoing `text` shows: the escaped forms in place of controls and
+// invalid bytes.
+std::string Shown(std::string_view text) {
+  std::string shown;
+  for (std::size_t i = 0; i < text.size();) {
+    Grapheme g = NextGrapheme(text, i);
+    char scratch[8];
+    shown += g.kind == Grapheme::Kind::kText ? text.substr(i, g.length) : EscapedForm(text.substr(i, g.length), scratch);
+    i += g.length;
+  }
+  return shown;
+}
+
+// A terminal with a few lines of earlier conversation, the prompt written
+// after them, and a painter for it.
+class PainterTest : public testing::Test {
+ protected:
+  void Start(std::string prompt, std::size_t width, std::size_t height, std::size_t earlier = 2) {
+    prompt_ = std::move(prompt);
+    width_ = width;
+    height_ = height;
+    terminal_.emplace(width, height);
+    for (std::size_t i = 0; i < earlier; ++i) terminal_->Feed(std::string("L") + std::to_string(i) + "\r\n");
+    earlier_ = earlier;
+    terminal_->Feed(prompt_);
+    painter_.emplace(prompt_, width, height);
+    buffer_ = EditBuffer();
+  }
+
+  // Applies keys one by one, drawing after each, and checks the screen.
+  void Keys(std::string_view keys, bool check_each = true) {
+    while (!keys.empty()) {
+      DecodedKey key = DecodeKey(keys, TerminalKeys{}, false);
+      ASSERT_GT(key.length, 0u);
+      EditBuffer::Applied applied = buffer_.Apply(key.action, keys.substr(0, key.length));
+      keys.remove_prefix(key.length);
+      painter_->Note(applied.change);
+      std::string out = painter_->Paint(buffer_);
+      largest_paint_ = std::max(largest_paint_, out.size());
+      terminal_->Feed(out);
+      if (check_each) {
+        ASSERT_NO_FATAL_FAILURE(CheckScreen());
+      }
+    }
+  }
+
+  // The screen holds the prompt and answer as echo would lay them out (or
+  // a window of their rows around the cursor), the earlier lines above
+  // them untouched, nothing below, and the cursor where the layout says.
+  void CheckScreen() {
+    ASSERT_EQ(terminal_->unknown(), "");
+    VirtualTerminal echo(width_, 2000);
+    echo.Feed(prompt_ + Shown(buffer_.text()));
+    const std::vector<std::string> full = echo.Rows();
+    LineLayout layout(prompt_, width_);
+    const ScreenPoint cursor = layout.CursorAt(buffer_.text(), buffer_.cursor());
+    const std::vector<std::string> rows = terminal_->Rows();
+    // At the start of a row after a full one, the terminal may keep its
+    // cursor at the full row's end (its pending wrap), as echo does.
+    const bool pending = terminal_->pending_wrap();
+    const long cursor_row = static_cast<long>(terminal_->cursor_row()) + (pending ? 1 : 0);
+    const std::size_t cursor_column = pending ? 0 : terminal_->cursor_column();
+    ASSERT_EQ(cursor_column, cursor.column)
+        << testing::PrintToString(buffer_.text()) << " cursor " << buffer_.cursor() << " width " << width_;
+    const long shift = static_cast<long>(cursor.row) - cursor_row;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      const long full_row = static_cast<long>(r) + shift;
+      std::string expected;
+      if (full_row >= 0) {
+        if (full_row < static_cast<long>(full.size())) expected = full[static_cast<std::size_t>(full_row)];
+      } else {
+        const long earlier = static_cast<long>(earlier_) + full_row;
+        if (earlier >= 0) expected = std::string("L") + std::to_string(earlier);
+      }
+      ASSERT_EQ(rows[r], expected) << "row " << r << " of the screen, text " << testing::PrintToString(buffer_.text());
+    }
+  }
+
+  std::string prompt_;
+  std::size_t width_ = 0;
+  std::size_t height_ = 0;
+  std::size_t earlier_ = 0;
+  std::optional<VirtualTerminal> terminal_;
+  std::optional<ScreenPainter> painter_;
+  EditBuffer buffer_;
+  std::size_t largest_paint_ = 0;
+};
+
+TEST_F(PainterTest, TypingChineseAndErasingLeavesNoHalfCharacters) {
+  Start("范围: ", 20, 6);
+  Keys("界面\x7FX");
+  EXPECT_EQ(terminal_->Rows()[2], "范围: 界X");
+}
+
+TEST_F(PainterTest, WrapsAndEditsInTheMiddle) {
+  Start("说明本次提交的影响范围(必填): ", 40, 8);
+  Keys("abcdefghij界面界面界面0123456789xyz");
+  Keys("\x1B[H中");
+  Keys("\x1B[C\x1B[C\x1B[CQ");
+  Keys("\x7F\x7F\x1B[3~\x0B");
+  Keys("\x05 end");
+}
+
+TEST_F(PainterTest, WideCharacterThatNoLongerFitsMovesDownAndBack) {
+  Start("P> ", 6, 5);
+  Keys("ab界");         // 界 does not fit after "P> ab": it goes to row 2
+  Keys("\x01x");        // one more in front pushes more over
+  Keys("\x7F\x7F");     // and erasing brings it back
+  Keys("\x05\x7F\x7F");
+}
+
+TEST_F(PainterTest, EscapedFormsAndMarks) {
+  Start("> ", 7, 5);
+  Keys("a\t\xFF" "e\u0301\u0085b");
+  Keys("\x1B[D\x1B[D\x7F\x1B[D\x7F");
+  EXPECT_EQ(buffer_.text(), "a\xFF\u0085" "b");
+}
+
+TEST_F(PainterTest, AnswerTallerThanTheScreenShowsAWindow) {
+  Start("P> ", 10, 4);
+  std::string keys;
+  for (int i = 0; i < 60; ++i) keys += static_cast<char>('a' + i % 26);
+  Keys(keys);
+  Keys("\x01");  // to the start: the window goes up
+  Keys("界");
+  for (int i = 0; i < 30; ++i) Keys("\x1B[C");  // down through the rows
+  Keys("\x0B");  // erase to the end: the window comes back to the end
+  Keys("\x15");  // erase everything
+}
+
+// Random edits at random places in a text with every kind of character:
+// after each key the screen is exactly what the layout says.
+TEST_F(PainterTest, RandomEditsKeepTheScreenExact) {
+  const std::vector<std::string> keys = {"a", "界", "e\u0301", "\xFF", "\t", "\U0001F1E8", " ", "面面面",
+                                         "\U0001F44D\U0001F3FB", "xyz", "\x7F", "\x1B[3~", "\x1B[D",
+                                         "\x1B[C", "\x01", "\x05", "\x17", "\x0B"};
+  for (std::size_t width : {3u, 5u, 9u, 16u}) {
+    std::mt19937 random(static_cast<unsigned>(width));
+    Start("提示: ", width, 5);
+    for (int i = 0; i < 400; ++i) {
+      ASSERT_NO_FATAL_FAILURE(Keys(keys[random() % keys.size()]));
+    }
+  }
+}
+
+// A key costs output bounded by the screen, not by the answer: while a
+// 100 KiB answer is edited anywhere in it, no key makes the editor write as
+// many bytes as the screen has cells, and typing in the middle moves the
+// rows after it sideways instead of writing them again.
+TEST_F(PainterTest, EditingALongAnswerWritesLessThanAScreen) {
+  for (const std::string piece : {"abcdefg ", "界面ab "}) {
+    Start("说明本次提交的影响范围(必填): ", 80, 24);
+    std::string paste;
+    while (paste.size() < 100 * 1024) paste += piece;
+    Keys(paste, false);
+    ASSERT_NO_FATAL_FAILURE(CheckScreen());
+    const auto edit = [&](std::string_view keys, std::size_t at_most) {
+      largest_paint_ = 0;
+      Keys(keys, false);
+      ASSERT_NO_FATAL_FAILURE(CheckScreen());
+      EXPECT_LT(largest_paint_, at_most) << testing::PrintToString(std::string(keys.substr(0, 12)));
+    };
+    std::string lefts;
+    for (int i = 0; i < 3000; ++i) lefts += "\x1B[D";  // up through many windows
+    const std::size_t screen = 80 * 24;
+    edit(lefts, screen / 3);
+    edit("x", screen / 3);  // typing in the middle
+    edit("yz\x7F\x7F\x1B[3~", screen / 3);
+    edit("\x17", screen / 3);
+    edit("\x01", screen);  // Home: a new window
+    edit("x", screen / 3);  // typing at the window's top
+    edit("\x7F\x1B[C\x1B[C\x7F", screen / 3);
+    edit("\x05", screen);  // End
+    edit("end", 100);
+  }
+}
+
+// After Enter the screen is what canonical echo leaves: the prompt, the
+// answer as typed, and the cursor at the start of the next row.
+TEST_F(PainterTest, FinishLeavesTheScreenOfEcho) {
+  struct Case {
+    std::string prompt;
+    std::string typed;
+    std::size_t width;
+    std::size_t height;
+  };
+  std::string long_answer(300, 'z');
+  const std::vector<Case> cases = {
+      {"范围: ", "界面", 20, 6},
+      {"P> ", "abc", 6, 6},                 // ends exactly at the row's end
+      {"P> ", "ab界", 6, 6},                // wide character moved to the next row
+      {"1234", "", 4, 6},                   // an empty answer after a prompt that fills the row
+      {"P> ", "ab\x1B[D\x1B[Dx", 5, 6},     // cursor in the middle at Enter
+      {"P> ", long_answer + "\x01", 10, 6},  // taller than the screen, cursor at the start
+  };
+  for (const Case& c : cases) {
+    Start(c.prompt, c.width, c.height, 1);
+    Keys(c.typed, false);
+    terminal_->Feed(painter_->Finish(buffer_, true));
+    terminal_->Feed("\n");  // the empty line after each answer
+
+    VirtualTerminal echo(c.width, c.height);
+    echo.Feed(std::string("L0\r\n") + c.prompt + Shown(buffer_.text()) + "\r\n\n");
+    EXPECT_EQ(terminal_->Rows(), echo.Rows()) << c.prompt << buffer_.text();
+    EXPECT_EQ(terminal_->cursor_row(), echo.cursor_row()) << c.prompt << buffer_.text();
+    EXPECT_EQ(terminal_->cursor_column(), 0u);
+  }
+}
+
+TEST_F(PainterTest, EndOfInputOnAnEmptyLineLeavesTheCursorAfterThePrompt) {
+  Start("1234", 4, 6, 1);
+  terminal_->Feed(painter_->Finish(buffer_, false));
+  terminal_->Feed("\n");
+  VirtualTerminal echo(4, 6);
+  echo.Feed("L0\r\n1234\r\n");
+  EXPECT_EQ(terminal_->Rows(), echo.Rows());
+  EXPECT_EQ(terminal_->cursor_row(), echo.cursor_row());
+}
+
+TEST_F(PainterTest, RedrawAfterAStopAndClearScreen) {
+  Start("P> ", 8, 6);
+  Keys("abcdefgh\x1B[D\x1B[D");
+  terminal_->Feed(painter_->LeaveBelow(buffer_));
+  terminal_->Feed("[1]+ Stopped\r\n$ fg\r\n");
+  terminal_->Feed(painter_->RedrawHere(buffer_, 8, 6));
+  EXPECT_EQ(terminal_->Rows()[4], "P> abcde");
+  EXPECT_EQ(terminal_->Rows()[5], "fgh");
+  EXPECT_EQ(terminal_->cursor_row(), 5u);
+  EXPECT_EQ(terminal_->cursor_column(), 1u);
+  terminal_->Feed(painter_->ClearAndRedraw(buffer_));
+  EXPECT_EQ(terminal_->Text(), "P> abcde\nfgh");
+  EXPECT_EQ(terminal_->cursor_row(), 1u);
+  EXPECT_EQ(terminal_->cursor_column(), 1u);
+}
+
+}  // namespace
+}  // namespace ccommit
