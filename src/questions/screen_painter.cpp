@@ -8,6 +8,7 @@ namespace {
 
 constexpr std::string_view kClearToEndOfLine = "\x1b[K";
 constexpr std::string_view kClearToEndOfScreen = "\x1b[J";
+constexpr std::string_view kClearLine = "\x1b[2K";
 constexpr std::string_view kClearScreen = "\x1b[H\x1b[2J";
 constexpr std::string_view kReverseVideo = "\x1b[7m";
 constexpr std::string_view kNormalVideo = "\x1b[27m";
@@ -59,6 +60,7 @@ ScreenPainter::ScreenPainter(std::string_view prompt, std::size_t width, std::si
 void ScreenPainter::Note(const EditBuffer::Change& change) {
   if (!change.text_changed) return;
   layout_.Invalidate(change.from);
+  earliest_change_ = changed_ ? std::min(earliest_change_, change.from) : change.from;
   changed_ = true;
 }
 
@@ -82,12 +84,19 @@ bool ScreenPainter::PlaceWindow(ScreenPoint cursor) {
   return false;
 }
 
-void ScreenPainter::ScrollWindow(std::string& out, std::size_t old_top) {
+void ScreenPainter::ScrollWindow(std::string& out, std::string_view answer, std::size_t old_top) {
   // Scrolling needs the region to be the whole screen; otherwise the rows
   // are compared and written as they are.
   if (region_rows_ < height_ || old_top == top_) return;
   if (top_ > old_top && top_ - old_top < height_) {
+    // Rows that are in the history already, or that would follow it with a
+    // gap, are not scrolled into it again: the rows are written instead.
+    if (old_top != kept_above_) return;
     const std::size_t k = top_ - old_top;
+    // What leaves the screen stays in the history: show it as it stands.
+    const Frame leaving = ComposeFrame(layout_, answer, old_top, k);
+    for (std::size_t row = 0; row < k; ++row) UpdateRow(out, row, leaving.rows[row]);
+    kept_above_ = top_;
     MoveTo(out, height_ - 1, 0);
     for (std::size_t i = 0; i < k; ++i) out += "\n";  // at the bottom: scrolls up
     cursor_.column = 0;
@@ -104,10 +113,17 @@ void ScreenPainter::ScrollWindow(std::string& out, std::size_t old_top) {
 
 void ScreenPainter::Refresh(std::string& out, const EditBuffer& buffer) {
   const std::string_view answer = buffer.text();
+  if (changed_ && kept_above_ > 0) {
+    // A row in the history that the change reaches no longer shows what it
+    // holds (the row before the change's is counted in, for a character
+    // that a combining mark joins).
+    const ScreenPoint at = layout_.PointAt(answer, std::min(earliest_change_, answer.size()));
+    kept_above_ = std::min(kept_above_, at.row > 0 ? at.row - 1 : 0);
+  }
   const ScreenPoint cursor = layout_.CursorAt(answer, buffer.cursor());
   const std::size_t old_top = top_;
   const bool moved = PlaceWindow(cursor);
-  if (moved) ScrollWindow(out, old_top);
+  if (moved) ScrollWindow(out, answer, old_top);
   if (moved || changed_) {
     Frame frame = ComposeFrame(layout_, answer, top_, height_);
     if (frame.end && top_ > 0) {
@@ -119,7 +135,7 @@ void ScreenPainter::Refresh(std::string& out, const EditBuffer& buffer) {
       if (last_row < bottom()) {
         const std::size_t before = top_;
         top_ = last_row >= height_ - 1 ? last_row - (height_ - 1) : 0;
-        ScrollWindow(out, before);
+        ScrollWindow(out, answer, before);
         frame = ComposeFrame(layout_, answer, top_, height_);
       }
     }
@@ -327,6 +343,7 @@ std::string ScreenPainter::DrawAll(const EditBuffer& buffer, std::string out) {
   region_rows_ = 1;
   shown_.assign(1, FrameRow(width_));
   top_ = 0;
+  kept_above_ = 0;
   PlaceWindow(layout_.CursorAt(buffer.text(), buffer.cursor()));
   changed_ = true;
   Refresh(out, buffer);
@@ -384,15 +401,32 @@ std::string ScreenPainter::Finish(const EditBuffer& buffer, bool line_end) {
   if (changed_) Refresh(out, buffer);
   const std::string_view answer = buffer.text();
   const ScreenPoint end = layout_.PointAt(answer, answer.size());
-  const bool all_shown =
-      top_ == 0 && (end.row <= bottom() || (end.column == 0 && end.row == bottom() + 1));
+  const bool all_shown = top_ == 0 && kept_above_ == 0 &&
+                         (end.row <= bottom() || (end.column == 0 && end.row == bottom() + 1));
   if (!all_shown) {
-    // Part of it is out of the window: write it all out again from the
-    // window's top, and let the terminal scroll as it would for echo.
-    MoveTo(out, 0, 0);
-    out += kClearToEndOfScreen;
-    out += layout_.prompt();
-    for (std::size_t offset = 0; offset < answer.size();) {
+    // Part of it is out of the window: write it out again from the
+    // window's top, and let the terminal scroll as it would for echo. Rows
+    // already in the history as they stand are not written twice: the
+    // screen's top row takes the first row after them that starts with a
+    // character of the answer.
+    std::size_t from_row = kept_above_;
+    std::size_t offset = 0;
+    for (; from_row > 0; --from_row) {
+      if (ScreenPoint{from_row, 0} < layout_.prompt_end()) continue;
+      const LineLayout::Located first = layout_.FirstReaching(answer, from_row);
+      if (first.point.row == from_row && first.point.column == 0) {
+        offset = first.offset;
+        break;
+      }
+    }
+    // The rows are blanked one by one: erasing the screen from its first
+    // cell makes some terminals (tmux) keep a copy of it in their history.
+    for (std::size_t row = region_rows_; row-- > 0;) {
+      MoveTo(out, row, 0);
+      out += kClearLine;
+    }
+    if (from_row == 0) out += layout_.prompt();
+    while (offset < answer.size()) {
       const Grapheme g = NextGrapheme(answer, offset);
       AppendShown(out, answer.substr(offset, g.length), g);
       offset += g.length;

@@ -68,8 +68,9 @@ class ScreenPainter {
   std::size_t bottom() const { return top_ + height_ - 1; }
   bool PlaceWindow(ScreenPoint cursor);
   // Moves what the region shows by scrolling the terminal, when the window
-  // moved by less than its height.
-  void ScrollWindow(std::string& out, std::size_t old_top);
+  // moved by less than its height. Rows only leave the top for the
+  // terminal's history when they carry on what is already there.
+  void ScrollWindow(std::string& out, std::string_view answer, std::size_t old_top);
   void Refresh(std::string& out, const EditBuffer& buffer);
   void UpdateRow(std::string& out, std::size_t row, const FrameRow& next);
   void WriteCells(std::string& out, std::size_t row, const FrameRow& cells, std::size_t from,
@@ -94,6 +95,11 @@ class ScreenPainter {
   Cursor cursor_;
   std::vector<FrameRow> shown_;  // what each row of the region shows
   bool changed_ = false;         // the answer changed since it was drawn
+  // The rows from the prompt's first one that have scrolled off the top
+  // into the terminal's history and still show what they hold now: after
+  // Enter they are not written again, so the history reads as echo would.
+  std::size_t kept_above_ = 0;
+  std::size_t earliest_change_ = 0;  // where the answer first changed since Refresh
 };
 
 }  // namespace ccommit
