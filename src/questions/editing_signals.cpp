@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "base/signals.hpp"
+
 namespace ccommit {
 namespace {
 
@@ -63,14 +65,18 @@ extern "C" void NoteEvent(int signal_number) {
   errno = saved_errno;
 }
 
-bool IsFatal(int signal_number) {
-  return signal_number == SIGINT || signal_number == SIGQUIT || signal_number == SIGTERM ||
-         signal_number == SIGHUP;
-}
-
 }  // namespace
 
-constexpr int EditingSignals::kSignals[];
+void EditingSignals::Install(int signal_number, void (*handler)(int), int flags) {
+  Installed entry{signal_number, {}};
+  if (::sigaction(signal_number, nullptr, &entry.previous) != 0) return;
+  if (entry.previous.sa_handler == SIG_IGN) return;  // ignored from the start: stays so
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_flags = flags;
+  sigemptyset(&action.sa_mask);
+  if (::sigaction(signal_number, &action, nullptr) == 0) installed_.push_back(entry);
+}
 
 EditingSignals::EditingSignals(int fd, const termios& saved) {
   MakeWakePipe();
@@ -79,21 +85,11 @@ EditingSignals::EditingSignals(int fd, const termios& saved) {
   stop_noted = 0;
   continue_noted = 0;
   resize_noted = 0;
-  for (std::size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i) {
-    const int signal_number = kSignals[i];
-    if (::sigaction(signal_number, nullptr, &previous_[i]) != 0) continue;
-    if (previous_[i].sa_handler == SIG_IGN) continue;  // ignored from the start: stays so
-    struct sigaction action {};
-    sigemptyset(&action.sa_mask);
-    if (IsFatal(signal_number)) {
-      action.sa_handler = RestoreTerminalAndEnd;
-      action.sa_flags = SA_RESETHAND;
-    } else {
-      action.sa_handler = NoteEvent;
-      action.sa_flags = 0;  // a blocked read or poll returns, and the editor looks
-    }
-    installed_[i] = ::sigaction(signal_number, &action, nullptr) == 0;
-  }
+  installed_.reserve(TerminatingSignals().size() + 3);
+  for (int signal_number : TerminatingSignals())
+    Install(signal_number, RestoreTerminalAndEnd, SA_RESETHAND);
+  // A blocked read or poll returns for these, and the editor looks.
+  for (int signal_number : {SIGTSTP, SIGCONT, SIGWINCH}) Install(signal_number, NoteEvent, 0);
 }
 
 void EditingSignals::SetParting(int fd, std::string_view text) {
@@ -105,8 +101,7 @@ void EditingSignals::SetParting(int fd, std::string_view text) {
 }
 
 EditingSignals::~EditingSignals() {
-  for (std::size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i)
-    if (installed_[i]) ::sigaction(kSignals[i], &previous_[i], nullptr);
+  for (const Installed& entry : installed_) ::sigaction(entry.signal_number, &entry.previous, nullptr);
   terminal_fd = -1;
   parting_length = 0;
 }

@@ -3,14 +3,17 @@
 #include <csignal>
 #include <string_view>
 #include <termios.h>
+#include <vector>
 
 namespace ccommit {
 
 // The signals that matter while an answer is edited, for the lifetime of
 // an instance (one at a time):
-// - SIGINT, SIGQUIT, SIGTERM and SIGHUP move the cursor below the answer,
-//   put the terminal's saved settings back (with tcsetattr, in the handler)
-//   and then end the tool by the same signal, with its default action.
+// - A signal whose default ends the tool (SIGINT, SIGQUIT, SIGTERM, SIGHUP,
+//   and the others of base/signals.hpp's TerminatingSignals) moves the
+//   cursor below the answer, puts the terminal's saved settings back (with
+//   tcsetattr, in the handler) and then ends the tool by the same signal,
+//   with its default action.
 // - SIGTSTP (Ctrl-Z), SIGCONT and SIGWINCH are only noted, and wake the
 //   editor through a pipe that it waits on beside the terminal; the editor
 //   then stops, draws again or fits the new size, outside the handler.
@@ -45,9 +48,13 @@ class EditingSignals {
   void SetParting(int fd, std::string_view text);
 
  private:
-  static constexpr int kSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH};
-  struct sigaction previous_[sizeof kSignals / sizeof kSignals[0]];
-  bool installed_[sizeof kSignals / sizeof kSignals[0]] = {};
+  struct Installed {
+    int signal_number;
+    struct sigaction previous;
+  };
+  void Install(int signal_number, void (*handler)(int), int flags);
+
+  std::vector<Installed> installed_;  // what the destructor puts back
 };
 
 }  // namespace ccommit

@@ -70,6 +70,9 @@ const EndCase kEndCases[] = {
     {"ControlBackslash", [](EndingTest& t) { t.terminal().Press("C-\\"); }, 128 + SIGQUIT},
     {"Sigterm", [](EndingTest& t) { t.Signal(SIGTERM); }, 128 + SIGTERM},
     {"Sighup", [](EndingTest& t) { t.Signal(SIGHUP); }, 128 + SIGHUP},
+    // Any other signal that ends the tool puts the settings back as well.
+    {"Sigusr1", [](EndingTest& t) { t.Signal(SIGUSR1); }, 128 + SIGUSR1},
+    {"Sigalrm", [](EndingTest& t) { t.Signal(SIGALRM); }, 128 + SIGALRM},
 };
 
 INSTANTIATE_TEST_SUITE_P(Ends, EndingTest, testing::ValuesIn(kEndCases),
