@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "base/fd.hpp"
+#include "base/self_pipe.hpp"
 #include "base/system_description.hpp"
 
 extern char** environ;
@@ -29,12 +30,7 @@ std::atomic<pid_t> running_child{0};
 // The write end of the self-pipe that SIGCHLD makes readable; -1 when none.
 std::atomic<int> child_end_notice{-1};
 
-extern "C" void NoteChildEnd(int) {
-  int saved_errno = errno;
-  int fd = child_end_notice.load();
-  if (fd >= 0) (void)!::write(fd, "", 1);
-  errno = saved_errno;
-}
+extern "C" void NoteChildEnd(int) { SelfPipe::Notify(child_end_notice.load()); }
 
 // While it lives, SIGCHLD makes fd() readable, so that one poll(2) waits for
 // the child's output and for its end together. The signal is unblocked
@@ -53,15 +49,8 @@ class ChildEndNotice {
 
   // Returns 0 or an errno value.
   int Start() {
-    int fds[2];
-    if (::pipe(fds) != 0) return errno;
-    read_ = Fd(fds[0]);
-    write_ = Fd(fds[1]);
-    for (int fd : fds) {
-      ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-    }
-    child_end_notice.store(write_.get());
+    if (int e = pipe_.Open()) return e;
+    child_end_notice.store(pipe_.write_fd());
 
     struct sigaction action {};
     action.sa_handler = NoteChildEnd;
@@ -76,17 +65,11 @@ class ChildEndNotice {
     return 0;
   }
 
-  int fd() const { return read_.get(); }
-
-  void Drain() {
-    char notices[64];
-    while (::read(read_.get(), notices, sizeof notices) > 0) {
-    }
-  }
+  int fd() const { return pipe_.read_fd(); }
+  void Drain() const { pipe_.Drain(); }
 
  private:
-  Fd read_;
-  Fd write_;
+  SelfPipe pipe_;
   bool started_ = false;
   struct sigaction previous_action_;
   sigset_t previous_mask_;

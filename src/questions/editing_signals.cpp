@@ -1,10 +1,9 @@
 #include "questions/editing_signals.hpp"
 
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <unistd.h>
 
+#include "base/self_pipe.hpp"
 #include "base/signals.hpp"
 
 namespace ccommit {
@@ -21,28 +20,21 @@ char parting[64];
 volatile sig_atomic_t parting_length = 0;
 volatile sig_atomic_t parting_fd = -1;
 
-// The wake-up pipe lives for the whole process, made on first use: the
-// handlers write to it without a race against its closing.
-int wake_pipe[2] = {-1, -1};
+// The wake-up pipe lives for the whole process (never destroyed, not even at
+// exit), made on first use: the handlers write to it without a race against
+// its closing.
+SelfPipe* wake_pipe = nullptr;
+volatile sig_atomic_t wake_fd_for_handlers = -1;
 
-bool MakeWakePipe() {
-  if (wake_pipe[0] >= 0) return true;
-  int fds[2];
-  if (::pipe(fds) != 0) return false;
-  for (int fd : fds) {
-    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+void MakeWakePipe() {
+  if (wake_pipe) return;
+  auto* made = new SelfPipe;
+  if (made->Open() != 0) {
+    delete made;
+    return;
   }
-  wake_pipe[0] = fds[0];
-  wake_pipe[1] = fds[1];
-  return true;
-}
-
-void Wake() {
-  if (wake_pipe[1] >= 0) {
-    const char byte = 0;
-    (void)!::write(wake_pipe[1], &byte, 1);
-  }
+  wake_pipe = made;
+  wake_fd_for_handlers = made->write_fd();
 }
 
 extern "C" void RestoreTerminalAndEnd(int signal_number) {
@@ -57,12 +49,10 @@ extern "C" void RestoreTerminalAndEnd(int signal_number) {
 }
 
 extern "C" void NoteEvent(int signal_number) {
-  const int saved_errno = errno;
   if (signal_number == SIGTSTP) stop_noted = 1;
   if (signal_number == SIGCONT) continue_noted = 1;
   if (signal_number == SIGWINCH) resize_noted = 1;
-  Wake();
-  errno = saved_errno;
+  SelfPipe::Notify(wake_fd_for_handlers);
 }
 
 }  // namespace
@@ -106,14 +96,10 @@ EditingSignals::~EditingSignals() {
   parting_length = 0;
 }
 
-int EditingSignals::wake_fd() const { return wake_pipe[0]; }
+int EditingSignals::wake_fd() const { return wake_pipe ? wake_pipe->read_fd() : -1; }
 
 EditingSignals::Events EditingSignals::TakeEvents() {
-  if (wake_pipe[0] >= 0) {
-    char drain[64];
-    while (::read(wake_pipe[0], drain, sizeof drain) > 0) {
-    }
-  }
+  if (wake_pipe) wake_pipe->Drain();
   Events events;
   events.stop = stop_noted != 0;
   events.continued = continue_noted != 0;
