@@ -12,10 +12,10 @@
 #include <string_view>
 
 #include "fuzz_support.hpp"
-#include "questions/edit_buffer.hpp"
-#include "questions/key_decoder.hpp"
-#include "questions/line_layout.hpp"
-#include "questions/screen_painter.hpp"
+#include "editor/edit_buffer.hpp"
+#include "editor/key_decoder.hpp"
+#include "editor/line_layout.hpp"
+#include "editor/screen_painter.hpp"
 #include "text/grapheme.hpp"
 
 namespace {

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "base/fatal_signals.hpp"
 #include "base/fd.hpp"
 #include "base/self_pipe.hpp"
 #include "base/system_description.hpp"
@@ -19,13 +20,8 @@ extern char** environ;
 namespace ccommit {
 namespace {
 
-static_assert(std::atomic<pid_t>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
-              "signal handlers read these through lock-free atomics");
-
-// The child being run, for SignalRunningChild; 0 when there is none. Set
-// and cleared with the terminating signals held, so that a handler never
-// sees a child that has been reaped (whose number may be in use again).
-std::atomic<pid_t> running_child{0};
+static_assert(std::atomic<int>::is_always_lock_free,
+              "the signal handler reads this through a lock-free atomic");
 
 // The write end of the self-pipe that SIGCHLD makes readable; -1 when none.
 std::atomic<int> child_end_notice{-1};
@@ -131,7 +127,9 @@ Error SystemError(const std::string& what, int error) {
 }
 
 // Reaps `child` once it has ended (waiting for that when `wait`), and
-// withdraws it from SignalRunningChild in the same breath. Returns 0 when it
+// withdraws it from the fatal-signal handler in the same breath (with the
+// signals held, so that a handler never sees a child that has been reaped,
+// whose number may be in use again). Returns 0 when it
 // was reaped, EAGAIN when it is still running, or another errno value.
 int Reap(pid_t child, int& status, bool wait) {
   HoldTerminatingSignals hold;
@@ -139,7 +137,7 @@ int Reap(pid_t child, int& status, bool wait) {
   while ((reaped = ::waitpid(child, &status, wait ? 0 : WNOHANG)) < 0 && errno == EINTR) {
   }
   if (reaped == 0) return EAGAIN;
-  running_child.store(0);
+  SetChildForFatalSignal(0);
   return reaped < 0 ? errno : 0;
 }
 
@@ -193,10 +191,6 @@ int CaptureUntilEnd(pid_t child, Fd& output_fd, ChildEndNotice& notice,
 
 }  // namespace
 
-void SignalRunningChild(int signal_number) {
-  if (pid_t child = running_child.load(); child > 0) ::kill(child, signal_number);
-}
-
 std::string DescribeSignalEnd(int signal_number, bool core_dumped) {
   return "signal: " + DescribeSignal(signal_number) + (core_dumped ? " (core dumped)" : "");
 }
@@ -227,7 +221,7 @@ Expected<ProcessEnd> RunCapturingOutput(const std::string& program,
     if (int e = ::posix_spawn(&child, program.c_str(), settings.actions(), settings.attributes(),
                               argv.data(), environ))
       return SystemError("fork/exec " + program, e);
-    running_child.store(child);
+    SetChildForFatalSignal(child);
   }
   write_end.close();  // so that the pipe reaches end of file when the child is done
 

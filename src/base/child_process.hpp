@@ -35,11 +35,6 @@ struct ProcessEnd {
 Expected<ProcessEnd> RunCapturingOutput(const std::string& program,
                                         const std::vector<std::string>& arguments);
 
-// Sends `signal_number` to the child that RunCapturingOutput is running, if
-// any. Async-signal-safe: for a handler that ends the tool, so that the
-// child does not go on alone.
-void SignalRunningChild(int signal_number);
-
 // "signal: " and the signal's description, with " (core dumped)" when the
 // system reports one.
 std::string DescribeSignalEnd(int signal_number, bool core_dumped);

@@ -30,6 +30,14 @@ std::vector<int> ListTerminatingSignals() {
   return signals;
 }
 
+std::vector<int> ListCoreDumpingSignals() {
+  std::vector<int> signals = {SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGSEGV, SIGSYS, SIGTRAP};
+#ifdef SIGEMT
+  signals.push_back(SIGEMT);
+#endif
+  return signals;
+}
+
 }  // namespace
 
 int HighestSignal() {
@@ -63,6 +71,20 @@ bool IgnoredAtStart(int signal_number) {
 
 const std::vector<int>& TerminatingSignals() {
   static const std::vector<int> signals = ListTerminatingSignals();
+  return signals;
+}
+
+const std::vector<int>& CoreDumpingSignals() {
+  static const std::vector<int> signals = ListCoreDumpingSignals();
+  return signals;
+}
+
+const std::vector<int>& FatalSignals() {
+  static const std::vector<int> signals = [] {
+    std::vector<int> all = TerminatingSignals();
+    all.insert(all.end(), CoreDumpingSignals().begin(), CoreDumpingSignals().end());
+    return all;
+  }();
   return signals;
 }
 

@@ -24,6 +24,17 @@ bool IgnoredAtStart(int signal_number);
 // mend, are not among them.
 const std::vector<int>& TerminatingSignals();
 
+// The signals whose default action ends the process with a core: ABRT, BUS,
+// FPE, ILL, SEGV, SYS, TRAP, and EMT where the system has it. Sent by kill,
+// or raised by the tool itself (abort, a fault).
+const std::vector<int>& CoreDumpingSignals();
+
+// Every signal whose default action ends the process and that an
+// application may handle: TerminatingSignals and CoreDumpingSignals. Those
+// that a system keeps for its own libraries (FreeBSD's SIGTHR and SIGLIBRT;
+// glibc's two below SIGRTMIN) are left out, as are SIGKILL and SIGSTOP.
+const std::vector<int>& FatalSignals();
+
 // Holds the terminating signals back for its lifetime, so that a resource
 // and its clean-up on a signal come into being (or go) with no signal in
 // between. One that arrives meanwhile is delivered when the hold ends.

@@ -1,11 +1,10 @@
 #include "cli/run.hpp"
 
 #include <csignal>
-#include <cstdlib>
 #include <exception>
 #include <new>
 #include <fcntl.h>
-#include <optional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -19,10 +18,8 @@
 #include "commit/commit_parts.hpp"
 #include "commit/generate_commit.hpp"
 #include "commit/git_commit.hpp"
-#include "questions/input_reader.hpp"
-#include "questions/line_editor.hpp"
+#include "questions/answer_reader.hpp"
 #include "questions/questionnaire.hpp"
-#include "questions/terminal_mode.hpp"
 
 namespace ccommit {
 namespace {
@@ -44,36 +41,37 @@ int ReportError(Output& out, const Error& error) {
   return 1;
 }
 
-int AskAndCommit(const Options& options, InputReader& reader, Output& out) {
-  const bool input_is_terminal = ::isatty(STDIN_FILENO) == 1;
-  // The line editor, when both ends are a terminal that can show it.
-  // Otherwise nothing more is asked of the system than before.
-  std::optional<LineEditor> editor;
-  if (input_is_terminal && UsableTerm(std::getenv("TERM")) && ::isatty(STDOUT_FILENO) == 1)
-    editor.emplace(reader, out, STDOUT_FILENO);
-  Questionnaire questions(reader, out, input_is_terminal, editor ? &*editor : nullptr);
+// The dialogue's answers, or the error that ended it. The answers' source
+// (the terminal, in editing settings) is closed before this returns.
+Expected<CommitParts> AskForParts(Output& out) {
+  std::unique_ptr<AnswerReader> answers = AnswerReader::ForStandardStreams(out);
+  Questionnaire questions(*answers, out);
   CommitParts parts;
   Expected<const CommitType*> type = questions.InputType();
-  if (!type) return ReportError(out, type.error());
+  if (!type) return type.error();
   parts.Type = *type;
   Expected<std::string> scope = questions.InputScope();
-  if (!scope) return ReportError(out, scope.error());
+  if (!scope) return scope.error();
   parts.Scope = std::move(*scope);
   Expected<std::string> subject = questions.InputSubject();
-  if (!subject) return ReportError(out, subject.error());
+  if (!subject) return subject.error();
   parts.Subject = std::move(*subject);
   parts.Body = questions.InputBody();
   parts.BreakingChange = questions.InputBreakingChange();
   parts.Closes = questions.InputCloses();
+  if (questions.InputLost()) return Error{std::string(kInputEndedText)};
+  return parts;
+}
 
-  Expected<int> git_exit = GitCommit(GenerateCommit(parts), options.amend, options.sign, out);
+int AskAndCommit(const Options& options, Output& out) {
+  Expected<CommitParts> parts = AskForParts(out);
+  if (!parts) return ReportError(out, parts.error());
+  Expected<int> git_exit = GitCommit(GenerateCommit(*parts), options.amend, options.sign, out);
   if (!git_exit) return ReportError(out, git_exit.error());
   return *git_exit == 0 ? 0 : 1;
 }
 
 int RunWith(int argc, char** argv, Output& out) {
-  InputReader reader(STDIN_FILENO, out);
-
   std::string_view program = argc > 0 && argv[0] ? argv[0] : "ccommit";
   std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   CommandLine command_line = ParseCommandLine(arguments);
@@ -91,7 +89,7 @@ int RunWith(int argc, char** argv, Output& out) {
     Author(out);
     return 0;
   }
-  return AskAndCommit(command_line.options, reader, out);
+  return AskAndCommit(command_line.options, out);
 }
 
 // The one line of a failure that came as an exception, on a line of its own

@@ -8,7 +8,7 @@
 
 #include "base/error.hpp"
 #include "base/fd.hpp"
-#include "commit/signal_cleanup.hpp"
+#include "base/fatal_signals.hpp"
 
 namespace ccommit {
 

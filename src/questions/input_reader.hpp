@@ -3,8 +3,6 @@
 #include <array>
 #include <cstddef>
 #include <string>
-#include <string_view>
-#include <sys/types.h>
 
 #include "base/output.hpp"
 
@@ -35,17 +33,7 @@ class InputReader {
 
   Line ReadLine();
 
-  // Raw access for the line editor, which decodes keys itself and leaves
-  // what follows the end of an answer here for the next question.
   int fd() const { return fd_; }
-  // The bytes read but not taken yet.
-  std::string_view Unread() const { return {buffer_.data() + begin_, end_ - begin_}; }
-  // Takes the first `count` unread bytes.
-  void Take(std::size_t count);
-  // One read(2) after the unread bytes, which are moved to the front of the
-  // buffer first. Not retried on EINTR: the caller may have signals to
-  // see to. Returns the byte count, 0 at end of input, or -1 with errno.
-  ssize_t ReadMore();
 
  private:
   int fd_;

@@ -32,13 +32,16 @@ std::string CatalogueList() {
 void Questionnaire::NewLine() { out_.Write("\n"); }
 
 Questionnaire::Answer Questionnaire::Ask(std::string_view prompt) {
+  if (lost_) return {{}, true};
   out_.Write(prompt);
-  InputReader::Line line = editor_ ? editor_->ReadLine(prompt) : reader_.ReadLine();
-  TrimWhiteSpaceInPlace(line.text);
+  AnswerReader::Answer answer = answers_.Read(prompt);
   NewLine();
-  bool over = line.end == InputReader::LineEnd::kReadFailed ||
-              (line.end == InputReader::LineEnd::kEndOfInput && !input_is_terminal_);
-  return {std::move(line.text), over};
+  if (answer.lost) {
+    lost_ = true;
+    return {{}, true};
+  }
+  TrimWhiteSpaceInPlace(answer.text);
+  return {std::move(answer.text), answer.input_over};
 }
 
 Expected<const CommitType*> Questionnaire::InputType() {

@@ -6,13 +6,12 @@
 
 #include "base/error.hpp"
 #include "base/output.hpp"
+#include "questions/answer_reader.hpp"
 #include "questions/commit_types.hpp"
-#include "questions/input_reader.hpp"
-#include "questions/line_editor.hpp"
 
 namespace ccommit {
 
-// The six questions of one run. Each prompts on the output, reads one line
+// The six questions of one run. Each prompts on the output, reads one answer
 // through the shared reader, trims white space from both ends of it and
 // writes one empty line after it. Required questions ask again until the
 // answer is acceptable; optional ones give no value for an empty answer.
@@ -20,14 +19,12 @@ namespace ccommit {
 // A required question cannot be answered once a pipe or file on standard
 // input is exhausted (or reading fails): it then returns an error instead of
 // asking forever. On a terminal an end-of-input keystroke does not last, so
-// there the question is simply asked again.
+// there the question is simply asked again. A terminal that goes away loses
+// the dialogue: every question then ends at once, the required ones with an
+// error, and InputLost tells the caller that nothing may be committed.
 class Questionnaire {
  public:
-  // With an `editor`, answers are read through it instead of line by line
-  // from the reader.
-  Questionnaire(InputReader& reader, Output& out, bool input_is_terminal,
-                LineEditor* editor = nullptr)
-      : reader_(reader), out_(out), input_is_terminal_(input_is_terminal), editor_(editor) {}
+  Questionnaire(AnswerReader& answers, Output& out) : answers_(answers), out_(out) {}
 
   Expected<const CommitType*> InputType();
   Expected<std::string> InputScope();
@@ -35,6 +32,9 @@ class Questionnaire {
   std::optional<std::string> InputBody();
   std::optional<std::string> InputBreakingChange();
   std::optional<std::string> InputCloses();
+
+  // Whether the input was lost halfway: the answers are not all confirmed.
+  bool InputLost() const { return lost_; }
 
   // Writes one line feed.
   void NewLine();
@@ -48,10 +48,9 @@ class Questionnaire {
   Expected<std::string> AskRequired(std::string_view prompt);
   std::optional<std::string> AskOptional(std::string_view prompt);
 
-  InputReader& reader_;
+  AnswerReader& answers_;
   Output& out_;
-  bool input_is_terminal_;
-  LineEditor* editor_;
+  bool lost_ = false;
 };
 
 // The error of a required question left without an answer.

@@ -1,11 +1,11 @@
-#include "questions/edit_buffer.hpp"
+#include "editor/edit_buffer.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "questions/key_decoder.hpp"
+#include "editor/key_decoder.hpp"
 
 namespace ccommit {
 namespace {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "base/fd_io.hpp"
+#include "editor/key_input.hpp"
 
 namespace ccommit {
 namespace {
@@ -106,27 +107,24 @@ TEST_F(InputReaderTest, FlushesOutputOnlyBeforeAReadThatMayWait) {
   EXPECT_EQ(Shown(), "second prompt third prompt");
 }
 
-// The line editor takes keys from the buffer itself; what it leaves there is
-// the start of the next line, as a line read would have left it.
-TEST_F(InputReaderTest, RawAccessSharesTheBufferWithLineReading) {
-  Output out(output_[1]);
-  InputReader reader(input_[0], out);
+// The line editor's own buffer: keys are taken from the front, and what
+// an answer leaves is kept, in order, for the next one.
+TEST_F(InputReaderTest, KeyInputKeepsWhatIsNotTakenInOrder) {
+  KeyInput input(input_[0]);
   Feed("ab");
-  ASSERT_EQ(reader.ReadMore(), 2);
+  ASSERT_EQ(input.ReadMore(), 2);
   Feed("\x1b[");
-  ASSERT_EQ(reader.ReadMore(), 2);  // appended after what is unread
-  EXPECT_EQ(reader.Unread(), "ab\x1b[");
-  reader.Take(2);
+  ASSERT_EQ(input.ReadMore(), 2);  // appended after what is unread
+  EXPECT_EQ(input.Unread(), "ab\x1b[");
+  input.Take(2);
   Feed("D\nnext\nlast");
-  ASSERT_EQ(reader.ReadMore(), 11);  // the unread part moved to the front first
-  EXPECT_EQ(reader.Unread(), "\x1b[D\nnext\nlast");
-  reader.Take(4);  // the editor took a key and Enter
-  EXPECT_EQ(reader.ReadLine().text, "next\n");
+  ASSERT_EQ(input.ReadMore(), 11);  // the unread part moved to the front first
+  EXPECT_EQ(input.Unread(), "\x1b[D\nnext\nlast");
+  input.Take(4);  // the editor took a key and Enter
+  EXPECT_EQ(input.Unread(), "next\nlast");
   EndInput();
-  InputReader::Line rest = reader.ReadLine();
-  EXPECT_EQ(rest.text, "last");
-  EXPECT_EQ(rest.end, LineEnd::kEndOfInput);
-  EXPECT_EQ(reader.ReadMore(), 0);
+  input.Take(10);
+  EXPECT_EQ(input.ReadMore(), 0);
 }
 
 }  // namespace

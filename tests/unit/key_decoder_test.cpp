@@ -1,4 +1,4 @@
-#include "questions/key_decoder.hpp"
+#include "editor/key_decoder.hpp"
 
 #include <gtest/gtest.h>
 

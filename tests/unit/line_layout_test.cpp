@@ -1,4 +1,4 @@
-#include "questions/line_layout.hpp"
+#include "editor/line_layout.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "questions/edit_buffer.hpp"
+#include "editor/edit_buffer.hpp"
 
 namespace ccommit {
 namespace {

@@ -31,10 +31,12 @@ class QuestionnaireTest : public testing::Test {
     ::lseek(fileno(in_file_), 0, SEEK_SET);
     out_.emplace(fileno(out_file_));
     reader_.emplace(fileno(in_file_), *out_);
-    questions_.emplace(*reader_, *out_, terminal);
+    answers_ = ReadLinesFrom(*reader_, terminal);
+    questions_.emplace(*answers_, *out_);
   }
   void TearDown() override {
     questions_.reset();
+    answers_.reset();
     reader_.reset();
     out_.reset();
     if (in_file_) std::fclose(in_file_);
@@ -63,6 +65,7 @@ class QuestionnaireTest : public testing::Test {
   std::FILE* out_file_ = nullptr;
   std::optional<Output> out_;
   std::optional<InputReader> reader_;
+  std::unique_ptr<AnswerReader> answers_;
   std::optional<Questionnaire> questions_;
 };
 

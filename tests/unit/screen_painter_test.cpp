@@ -1,4 +1,4 @@
-#include "questions/screen_painter.hpp"
+#include "editor/screen_painter.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "questions/key_decoder.hpp"
+#include "editor/key_decoder.hpp"
 #include "support/virtual_terminal.hpp"
 
 namespace ccommit {

@@ -1,4 +1,4 @@
-#include "questions/screen_painter.hpp"
+#include "editor/screen_painter.hpp"
 
 #include <algorithm>
 #include <utility>

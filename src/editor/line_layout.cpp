@@ -1,4 +1,4 @@
-#include "questions/line_layout.hpp"
+#include "editor/line_layout.hpp"
 
 #include <algorithm>
 

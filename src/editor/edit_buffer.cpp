@@ -1,4 +1,4 @@
-#include "questions/edit_buffer.hpp"
+#include "editor/edit_buffer.hpp"
 
 #include <algorithm>
 #include <utility>

@@ -4,15 +4,9 @@
 #include <optional>
 #include <termios.h>
 
-#include "questions/key_decoder.hpp"
+#include "editor/key_decoder.hpp"
 
 namespace ccommit {
-
-// Answers are read by the line editor only when both standard input and
-// standard output are terminals and TERM names a terminal that can show it:
-// whether `term` (TERM's value, null when it is unset) does, that is, is
-// set, not empty and not "dumb".
-bool UsableTerm(const char* term);
 
 // The settings of the terminal on `fd`, or nothing when it is not one.
 std::optional<termios> ReadTerminalSettings(int fd);
@@ -33,9 +27,10 @@ struct WindowSize {
 // The size of the terminal on `fd`; 80 by 24 when it does not say.
 WindowSize ReadWindowSize(int fd);
 
-// Puts the terminal on `fd` into editing settings for its lifetime and then
-// back to exactly the settings it found. The switches never discard input
-// that is waiting: they take effect once output already written is sent.
+// Switches the terminal on `fd` between editing settings and exactly the
+// settings it found, which the destructor puts back. The switches never
+// discard input that is waiting: they take effect once output already
+// written is sent. Each is made only when the terminal is not already so.
 class EditingMode {
  public:
   EditingMode(int fd, const termios& saved);
@@ -43,16 +38,16 @@ class EditingMode {
   EditingMode(const EditingMode&) = delete;
   EditingMode& operator=(const EditingMode&) = delete;
 
-  // Switches to the editing settings again (after a stop, or after the
-  // terminal was used by another program).
+  // Switches to the editing settings (first, after a stop).
   void Enter();
-  // Puts the found settings back for now.
+  // Puts the found settings back.
   void Leave();
 
  private:
   int fd_;
   termios saved_;
   termios editing_;
+  bool editing_now_ = false;
 };
 
 }  // namespace ccommit

@@ -1,4 +1,4 @@
-#include "questions/screen_frame.hpp"
+#include "editor/screen_frame.hpp"
 
 namespace ccommit {
 namespace {

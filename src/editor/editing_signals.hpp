@@ -5,20 +5,19 @@
 #include <termios.h>
 #include <vector>
 
+#include "base/fatal_signals.hpp"
+
 namespace ccommit {
 
-// The signals that matter while an answer is edited, for the lifetime of
-// an instance (one at a time):
-// - A signal whose default ends the tool (SIGINT, SIGQUIT, SIGTERM, SIGHUP,
-//   and the others of base/signals.hpp's TerminatingSignals) moves the
-//   cursor below the answer, puts the terminal's saved settings back (with
-//   tcsetattr, in the handler) and then ends the tool by the same signal,
-//   with its default action.
+// The signals that matter while the terminal is in editing settings, for
+// the lifetime of an instance (one at a time):
+// - A signal that ends the tool moves the cursor below the answer and puts
+//   the terminal's saved settings back first (base/fatal_signals.hpp).
 // - SIGTSTP (Ctrl-Z), SIGCONT and SIGWINCH are only noted, and wake the
 //   editor through a pipe that it waits on beside the terminal; the editor
 //   then stops, draws again or fits the new size, outside the handler.
 // A signal that the tool was started ignoring stays ignored. The previous
-// dispositions are put back by the destructor.
+// dispositions of the three are put back by the destructor.
 class EditingSignals {
  public:
   struct Events {
@@ -27,7 +26,7 @@ class EditingSignals {
     bool resized = false;
   };
 
-  // `terminal_fd` and `saved` are what the fatal-signal handler restores.
+  // `terminal_fd` and `saved` are what a fatal signal restores.
   EditingSignals(int terminal_fd, const termios& saved);
   ~EditingSignals();
   EditingSignals(const EditingSignals&) = delete;
@@ -40,20 +39,19 @@ class EditingSignals {
   Events TakeEvents();
   // Stops the tool as Ctrl-Z does by default, and returns once it is
   // continued.
-  void StopProcess();
-  // Bytes that the fatal-signal handler writes to `fd` before it puts the
-  // settings back: a short cursor movement to below the answer, so that
-  // what the shell writes next does not land on it. At most 63 bytes;
-  // longer text is not written.
-  void SetParting(int fd, std::string_view text);
+  static void StopProcess();
+  // Bytes that a fatal signal writes to `fd` before the settings are put
+  // back: a short cursor movement to below the answer, so that what the
+  // shell writes next does not land on it.
+  void SetParting(int fd, std::string_view text) { restore_.SetParting(fd, text); }
 
  private:
   struct Installed {
     int signal_number;
     struct sigaction previous;
   };
-  void Install(int signal_number, void (*handler)(int), int flags);
 
+  RestoreTerminalOnFatalSignal restore_;
   std::vector<Installed> installed_;  // what the destructor puts back
 };
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "questions/line_layout.hpp"
+#include "editor/line_layout.hpp"
 
 namespace ccommit {
 

@@ -1,9 +1,11 @@
-#include "questions/terminal_mode.hpp"
+#include "editor/terminal_mode.hpp"
 
 #include <cerrno>
 #include <string_view>
 #include <sys/ioctl.h>
 #include <unistd.h>
+
+#include "editor/line_editor.hpp"
 
 namespace ccommit {
 namespace {
@@ -67,14 +69,20 @@ WindowSize ReadWindowSize(int fd) {
 }
 
 EditingMode::EditingMode(int fd, const termios& saved)
-    : fd_(fd), saved_(saved), editing_(EditingSettings(saved)) {
-  Enter();
-}
+    : fd_(fd), saved_(saved), editing_(EditingSettings(saved)) {}
 
 EditingMode::~EditingMode() { Leave(); }
 
-void EditingMode::Enter() { Apply(fd_, editing_); }
+void EditingMode::Enter() {
+  if (editing_now_) return;
+  Apply(fd_, editing_);
+  editing_now_ = true;
+}
 
-void EditingMode::Leave() { Apply(fd_, saved_); }
+void EditingMode::Leave() {
+  if (!editing_now_) return;
+  Apply(fd_, saved_);
+  editing_now_ = false;
+}
 
 }  // namespace ccommit

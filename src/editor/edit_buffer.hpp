@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "questions/key_decoder.hpp"
+#include "editor/key_decoder.hpp"
 
 namespace ccommit {
 

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "questions/edit_buffer.hpp"
-#include "questions/line_layout.hpp"
-#include "questions/screen_frame.hpp"
+#include "editor/edit_buffer.hpp"
+#include "editor/line_layout.hpp"
+#include "editor/screen_frame.hpp"
 
 namespace ccommit {
 

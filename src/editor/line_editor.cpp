@@ -1,0 +1,165 @@
+#include "editor/line_editor.hpp"
+
+#include <cerrno>
+#include <csignal>
+#include <optional>
+#include <poll.h>
+#include <string>
+
+#include "editor/edit_buffer.hpp"
+#include "editor/editing_signals.hpp"
+#include "editor/key_decoder.hpp"
+#include "editor/key_input.hpp"
+#include "editor/screen_painter.hpp"
+#include "editor/terminal_mode.hpp"
+
+namespace ccommit {
+namespace {
+
+// How long the rest of an escape sequence (or of a character) may take to
+// arrive before what came is taken as it is: a lone ESC press, say.
+constexpr int kSequenceWaitMilliseconds = 100;
+
+enum class Waited { kInput, kEvent, kTimeout, kFailed };
+
+// Waits until the terminal has input, an event is noted, or `timeout`
+// (milliseconds, -1 for none) has passed.
+Waited WaitForInput(int fd, int wake_fd, int timeout) {
+  pollfd fds[2] = {{fd, POLLIN, 0}, {wake_fd, POLLIN, 0}};
+  const int ready = ::poll(fds, wake_fd >= 0 ? 2 : 1, timeout);
+  if (ready < 0) return errno == EINTR ? Waited::kEvent : Waited::kFailed;
+  if (ready == 0) return Waited::kTimeout;
+  if (wake_fd >= 0 && (fds[1].revents & POLLIN) != 0) return Waited::kEvent;
+  return Waited::kInput;  // a hang-up or an error too: the read tells
+}
+
+bool InputWaiting(int fd) {
+  pollfd waiter{fd, POLLIN, 0};
+  return ::poll(&waiter, 1, 0) > 0;
+}
+
+}  // namespace
+
+// Everything that lives from the editor's opening to its closing: the
+// terminal's settings, the handlers that put them back, and the keys read
+// ahead of the current answer.
+struct LineEditor::Session {
+  Session(int in_fd, int out_fd, Output& output, const termios& saved)
+      : input(in_fd),
+        terminal_out(out_fd),
+        out(output),
+        keys(TerminalKeysOf(saved)),
+        signals(in_fd, saved),
+        mode(in_fd, saved) {}
+
+  EditedAnswer ReadLine(std::string_view prompt);
+
+  KeyInput input;
+  int terminal_out;
+  Output& out;
+  TerminalKeys keys;
+  // Declared before the mode, so that the terminal's settings are put back
+  // while the handlers that would restore them are still in place.
+  EditingSignals signals;
+  EditingMode mode;
+};
+
+std::unique_ptr<LineEditor> LineEditor::Open(int in_fd, int out_fd, Output& out) {
+  const std::optional<termios> saved = ReadTerminalSettings(in_fd);
+  if (!saved) return nullptr;
+  return std::unique_ptr<LineEditor>(
+      new LineEditor(std::make_unique<Session>(in_fd, out_fd, out, *saved)));
+}
+
+LineEditor::LineEditor(std::unique_ptr<Session> session) : session_(std::move(session)) {}
+
+LineEditor::~LineEditor() {
+  session_->mode.Leave();
+  // A Ctrl-Z that came after the last answer still stops the tool, now
+  // with the terminal's settings as they were.
+  if (session_->signals.TakeEvents().stop) EditingSignals::StopProcess();
+}
+
+EditedAnswer LineEditor::ReadLine(std::string_view prompt) { return session_->ReadLine(prompt); }
+
+EditedAnswer LineEditor::Session::ReadLine(std::string_view prompt) {
+  const int fd = input.fd();
+  // Editing settings first, then the prompt: a key pressed as soon as the
+  // prompt shows must not meet canonical mode.
+  mode.Enter();
+  out.Flush();
+  WindowSize size = ReadWindowSize(terminal_out);
+  ScreenPainter painter(prompt, size.columns, size.rows);
+  EditBuffer buffer;
+
+  const auto show = [&](const std::string& bytes) {
+    if (bytes.empty()) return;
+    out.Write(bytes);
+    out.Flush();
+    signals.SetParting(terminal_out, painter.PartingMove());
+  };
+  const auto finish = [&](bool line_end, EditedAnswer::End end) {
+    signals.SetParting(terminal_out, {});
+    out.Write(painter.Finish(buffer, line_end));
+    out.Flush();
+    return EditedAnswer{buffer.text(), end};
+  };
+
+  bool waiting_for_rest = false;  // the unread input ends inside a key
+  bool rest_overdue = false;      // ... and the rest did not come in time
+  for (;;) {
+    EditingSignals::Events events = signals.TakeEvents();
+    if (events.stop) {
+      show(painter.LeaveBelow(buffer));
+      mode.Leave();
+      EditingSignals::StopProcess();
+      events = signals.TakeEvents();
+      events.continued = true;
+    }
+    if (events.continued) {
+      mode.Enter();
+      size = ReadWindowSize(terminal_out);
+      show(painter.RedrawHere(buffer, size.columns, size.rows));
+    } else if (events.resized) {
+      size = ReadWindowSize(terminal_out);
+      show(painter.Resize(buffer, size.columns, size.rows));
+    }
+
+    const std::string_view unread = input.Unread();
+    if (!unread.empty()) {
+      const DecodedKey key = DecodeKey(unread, keys, !rest_overdue);
+      rest_overdue = false;
+      waiting_for_rest = key.action == KeyAction::kNeedMore;
+      if (!waiting_for_rest) {
+        const EditBuffer::Applied applied = buffer.Apply(key.action, unread.substr(0, key.length));
+        input.Take(key.length);
+        switch (applied.outcome) {
+          case EditBuffer::Outcome::kEditing: painter.Note(applied.change); break;
+          case EditBuffer::Outcome::kRedraw: show(painter.ClearAndRedraw(buffer)); break;
+          case EditBuffer::Outcome::kEnter: return finish(true, EditedAnswer::End::kEnter);
+          case EditBuffer::Outcome::kEndOfInput:
+            return finish(false, EditedAnswer::End::kEndOfInput);
+        }
+        continue;
+      }
+    }
+
+    // Everything read is dealt with: show it, unless more input is already
+    // there (a paste is drawn once, when it is all in).
+    if (!waiting_for_rest && !InputWaiting(fd)) show(painter.Paint(buffer));
+    switch (WaitForInput(fd, signals.wake_fd(), waiting_for_rest ? kSequenceWaitMilliseconds : -1)) {
+      case Waited::kTimeout: rest_overdue = true; continue;
+      case Waited::kEvent: continue;
+      case Waited::kFailed: return finish(false, EditedAnswer::End::kHangUp);
+      case Waited::kInput: break;
+    }
+    const ssize_t got = input.ReadMore();
+    if (got > 0) continue;
+    if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+    // A terminal in these settings gives no end of input while it is
+    // there: it hung up.
+    return finish(false, EditedAnswer::End::kHangUp);
+  }
+}
+
+}  // namespace ccommit
