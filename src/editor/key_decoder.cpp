@@ -1,5 +1,7 @@
 #include "editor/key_decoder.hpp"
 
+#include <string>
+
 #include "text/utf8.hpp"
 
 namespace ccommit {
@@ -25,10 +27,17 @@ std::size_t IncompleteCharacterLength(std::string_view tail) {
     if ((lead & 0xC0) == 0x80) continue;
     const std::size_t expected = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 1;
     if (expected <= n || lead > 0xF4) return 0;
-    // Completed with continuation bytes, would the bytes so far be valid?
+    // Could continuation bytes complete the bytes so far into a valid
+    // character? After a lone lead byte the second byte's range may be
+    // narrower than 80..BF (E0 A0.., ED ..9F, F0 90.., F4 ..8F): each kind
+    // of second byte is tried.
     char probe[4] = {'\x80', '\x80', '\x80', '\x80'};
     for (std::size_t i = 0; i < n; ++i) probe[i] = tail[s + i];
-    return DecodeUtf8(std::string_view(probe, expected)).length == expected ? n : 0;
+    for (const char second : {'\x80', '\x90', '\xA0'}) {
+      if (n == 1) probe[1] = second;
+      if (DecodeUtf8(std::string_view(probe, expected)).length == expected) return n;
+    }
+    return 0;
   }
   return 0;
 }
@@ -72,6 +81,11 @@ DecodedKey DecodeControlSequence(std::string_view input, bool more_may_come) {
   for (std::size_t i = 2; i < input.size() && i < kMaxSequence; ++i) {
     const unsigned char b = Byte(input, i);
     if (b >= 0x40 && b <= 0x7E) {
+      // An X10 mouse report: ESC [ M and three bytes of button and position.
+      if (b == 'M' && i == 2) {
+        if (input.size() >= 6) return Take(KeyAction::kIgnore, 6);
+        return more_may_come ? DecodedKey{} : Take(KeyAction::kIgnore, input.size());
+      }
       // The Linux console's function keys: ESC [ [ A .. ESC [ [ E.
       if (b == '[' && i == 2) {
         if (input.size() > 3) return Take(KeyAction::kIgnore, IsControlByte(Byte(input, 3)) ? 3 : 4);
@@ -85,17 +99,20 @@ DecodedKey DecodeControlSequence(std::string_view input, bool more_may_come) {
   return more_may_come ? DecodedKey{} : Take(KeyAction::kIgnore, input.size());
 }
 
-// ESC O and one character: the cursor keys in application mode.
+// ESC O, parameters some terminals send for modified keys (ESC O 5 D), and
+// a final character: the cursor keys in application mode.
 DecodedKey DecodeSingleShift(std::string_view input, bool more_may_come) {
-  if (input.size() < 3) return more_may_come ? DecodedKey{} : Take(KeyAction::kIgnore, 2);
-  const unsigned char b = Byte(input, 2);
-  if (b < 0x40 || b > 0x7E) return Take(KeyAction::kIgnore, 2);
+  std::size_t i = 2;
+  while (i < input.size() && i < 8 && Byte(input, i) >= 0x30 && Byte(input, i) <= 0x3F) ++i;
+  if (i == input.size()) return more_may_come ? DecodedKey{} : Take(KeyAction::kIgnore, i);
+  const unsigned char b = Byte(input, i);
+  if (b < 0x40 || b > 0x7E) return Take(KeyAction::kIgnore, i);  // broken off
   switch (b) {
-    case 'C': return Take(KeyAction::kRight, 3);
-    case 'D': return Take(KeyAction::kLeft, 3);
-    case 'H': return Take(KeyAction::kHome, 3);
-    case 'F': return Take(KeyAction::kEnd, 3);
-    default: return Take(KeyAction::kIgnore, 3);
+    case 'C': return Take(KeyAction::kRight, i + 1);
+    case 'D': return Take(KeyAction::kLeft, i + 1);
+    case 'H': return Take(KeyAction::kHome, i + 1);
+    case 'F': return Take(KeyAction::kEnd, i + 1);
+    default: return Take(KeyAction::kIgnore, i + 1);
   }
 }
 
@@ -144,11 +161,29 @@ bool Is(int terminal_char, unsigned char c) { return terminal_char >= 0 && termi
 
 }  // namespace
 
+DecodedKey DecodeEscapeTail(std::string_view input, const TerminalKeys& terminal,
+                            bool more_may_come) {
+  if (input.empty() || (input[0] != '[' && input[0] != 'O')) return {KeyAction::kInsert, 0};
+  std::string prefixed(1, kEscape);
+  prefixed.append(input.substr(0, kMaxSequence - 1));
+  // Taken only when whole: a tail cut short that no more can complete is
+  // text after all.
+  const DecodedKey key = DecodeKey(prefixed, terminal, true);
+  if (key.action == KeyAction::kNeedMore)
+    return more_may_come && input.size() < kMaxSequence ? key : DecodedKey{KeyAction::kInsert, 0};
+  // "[a" or "Ok" typed after a stray Esc is text: a tail is a key the
+  // editor knows, or a sequence with parameters.
+  if (key.action == KeyAction::kIgnore && key.length <= 3) return {KeyAction::kInsert, 0};
+  return {key.action, key.length - 1};
+}
+
 DecodedKey DecodeKey(std::string_view input, const TerminalKeys& terminal, bool more_may_come) {
   const unsigned char c = Byte(input, 0);
   if (c == static_cast<unsigned char>(kEscape)) return DecodeEscape(input, more_may_come);
   if (IsControlByte(c)) {
-    if (c == '\n' || c == '\r') return Take(KeyAction::kEnter, 1);
+    // CR LF, as some terminals and pastes end a line, is one Enter.
+    if (c == '\r') return Take(KeyAction::kEnter, input.size() > 1 && input[1] == '\n' ? 2 : 1);
+    if (c == '\n') return Take(KeyAction::kEnter, 1);
     if (Is(terminal.erase, c)) return Take(KeyAction::kEraseBefore, 1);
     if (Is(terminal.kill, c)) return Take(KeyAction::kEraseToStart, 1);
     if (Is(terminal.word_erase, c)) return Take(KeyAction::kEraseWordBefore, 1);

@@ -8,7 +8,7 @@ namespace ccommit {
 // What a key press, or a run of typed or pasted text, asks the editor to do.
 enum class KeyAction {
   kInsert,          // insert the bytes of the key as text
-  kEnter,           // LF or CR: the answer is complete
+  kEnter,           // LF, CR or CR LF: the answer is complete
   kEraseBefore,     // DEL, Ctrl-H, the terminal's erase character
   kEraseAt,         // Delete
   kEndOrEraseAt,    // Ctrl-D, the terminal's end-of-file character
@@ -49,5 +49,13 @@ struct TerminalKeys {
 // kNeedMore; otherwise what there is is taken as it is (a lone ESC is
 // ignored, a cut character is inserted as its bytes).
 DecodedKey DecodeKey(std::string_view input, const TerminalKeys& terminal, bool more_may_come);
+
+// The rest of an escape sequence whose ESC came alone and was given up on
+// (over a slow link, the rest may come late): when `input` starts with what
+// would follow ESC in a CSI or SS3 sequence, the key that ESC and it make,
+// with `length` counting `input`'s bytes only, or kNeedMore; otherwise a
+// length of 0, and `input` is decoded as usual.
+DecodedKey DecodeEscapeTail(std::string_view input, const TerminalKeys& terminal,
+                            bool more_may_come);
 
 }  // namespace ccommit

@@ -1,6 +1,7 @@
 #include "editor/line_editor.hpp"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <optional>
 #include <poll.h>
@@ -16,9 +17,14 @@
 namespace ccommit {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 // How long the rest of an escape sequence (or of a character) may take to
 // arrive before what came is taken as it is: a lone ESC press, say.
 constexpr int kSequenceWaitMilliseconds = 100;
+// How long after a lone ESC a late rest of its sequence (over a slow link)
+// is still taken as that key, not as text.
+constexpr auto kLateTailWait = std::chrono::milliseconds(1000);
 
 enum class Waited { kInput, kEvent, kTimeout, kFailed };
 
@@ -53,6 +59,9 @@ struct LineEditor::Session {
         mode(in_fd, saved) {}
 
   EditedAnswer ReadLine(std::string_view prompt);
+  // The key at the front of the unread input; kNeedMore with the time to
+  // wait for the rest in `wait_ms`.
+  DecodedKey NextKey(std::string_view unread, bool rest_overdue, int& wait_ms);
 
   KeyInput input;
   int terminal_out;
@@ -62,7 +71,30 @@ struct LineEditor::Session {
   // while the handlers that would restore them are still in place.
   EditingSignals signals;
   EditingMode mode;
+  // What the last key leaves for the next, which may come in the next
+  // answer: a CR whose LF may follow (CR LF is one Enter), and a lone ESC
+  // whose sequence may still come.
+  bool after_carriage_return = false;
+  std::optional<Clock::time_point> late_tail_until;
 };
+
+DecodedKey LineEditor::Session::NextKey(std::string_view unread, bool rest_overdue, int& wait_ms) {
+  wait_ms = kSequenceWaitMilliseconds;
+  if (late_tail_until) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*late_tail_until - Clock::now());
+    const DecodedKey tail = DecodeEscapeTail(unread, keys, left.count() > 0);
+    if (tail.action == KeyAction::kNeedMore) {
+      wait_ms = static_cast<int>(left.count());
+      return tail;
+    }
+    late_tail_until.reset();
+    if (tail.length > 0) return tail;
+  }
+  const DecodedKey key = DecodeKey(unread, keys, !rest_overdue);
+  if (rest_overdue && key.action == KeyAction::kIgnore && key.length == 1 && unread[0] == '\x1B')
+    late_tail_until = Clock::now() + kLateTailWait;
+  return key;
+}
 
 std::unique_ptr<LineEditor> LineEditor::Open(int in_fd, int out_fd, Output& out) {
   const std::optional<termios> saved = ReadTerminalSettings(in_fd);
@@ -126,11 +158,18 @@ EditedAnswer LineEditor::Session::ReadLine(std::string_view prompt) {
     }
 
     const std::string_view unread = input.Unread();
+    if (after_carriage_return && !unread.empty() && unread[0] == '\n') {
+      input.Take(1);  // the LF of a CR LF
+      after_carriage_return = false;
+      continue;
+    }
+    int wait_ms = -1;
     if (!unread.empty()) {
-      const DecodedKey key = DecodeKey(unread, keys, !rest_overdue);
+      const DecodedKey key = NextKey(unread, rest_overdue, wait_ms);
       rest_overdue = false;
       waiting_for_rest = key.action == KeyAction::kNeedMore;
       if (!waiting_for_rest) {
+        after_carriage_return = key.action == KeyAction::kEnter && unread[key.length - 1] == '\r';
         const EditBuffer::Applied applied = buffer.Apply(key.action, unread.substr(0, key.length));
         input.Take(key.length);
         switch (applied.outcome) {
@@ -146,8 +185,8 @@ EditedAnswer LineEditor::Session::ReadLine(std::string_view prompt) {
 
     // Everything read is dealt with: show it, unless more input is already
     // there (a paste is drawn once, when it is all in).
-    if (!waiting_for_rest && !InputWaiting(fd)) show(painter.Paint(buffer));
-    switch (WaitForInput(fd, signals.wake_fd(), waiting_for_rest ? kSequenceWaitMilliseconds : -1)) {
+    if (!InputWaiting(fd)) show(painter.Paint(buffer));
+    switch (WaitForInput(fd, signals.wake_fd(), waiting_for_rest ? wait_ms : -1)) {
       case Waited::kTimeout: rest_overdue = true; continue;
       case Waited::kEvent: continue;
       case Waited::kFailed: return finish(false, EditedAnswer::End::kHangUp);

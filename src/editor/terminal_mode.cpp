@@ -53,6 +53,14 @@ TerminalKeys TerminalKeysOf(const termios& settings) {
 termios EditingSettings(const termios& saved) {
   termios editing = saved;
   editing.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  // CR comes as itself, so that CR LF can be told from two Enters.
+  editing.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR);
+#if defined(VLNEXT) && defined(_POSIX_VDISABLE)
+  // Ctrl-V is an ordinary control character: some systems (FreeBSD) act on
+  // the literal-next character outside canonical mode too, where it would
+  // swallow the next key, Ctrl-C among them.
+  editing.c_cc[VLNEXT] = _POSIX_VDISABLE;
+#endif
   editing.c_cc[VMIN] = 1;
   editing.c_cc[VTIME] = 0;
   return editing;

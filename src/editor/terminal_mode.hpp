@@ -16,8 +16,9 @@ std::optional<termios> ReadTerminalSettings(int fd);
 TerminalKeys TerminalKeysOf(const termios& settings);
 
 // The settings for editing: as `saved`, but with canonical input and echo
-// off, and reads that return as soon as one byte is there. Signal keys,
-// input CR-to-LF mapping and output processing stay as they were.
+// off, reads that return as soon as one byte is there, CR read as itself
+// (no CR-to-LF or LF-to-CR mapping) and no literal-next character. Signal
+// keys and output processing stay as they were.
 termios EditingSettings(const termios& saved);
 
 struct WindowSize {

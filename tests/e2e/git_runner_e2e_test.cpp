@@ -232,6 +232,9 @@ TEST_F(WhileGitRunsTest, TerminationRemovesTheFileAndEndsTheToolBySameSignal) {
 #if defined(SIGPWR) && defined(__linux__)
       {"PWR", SIGPWR},
 #endif
+      // Those that end a process with a core, sent from outside.
+      {"ABRT", SIGABRT},     {"BUS", SIGBUS},       {"FPE", SIGFPE},   {"ILL", SIGILL},
+      {"SEGV", SIGSEGV},     {"SYS", SIGSYS},       {"TRAP", SIGTRAP},
   };
   for (const SignalCase& c : cases) {
     SCOPED_TRACE(c.name);

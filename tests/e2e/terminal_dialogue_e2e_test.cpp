@@ -35,8 +35,9 @@ class TerminalDialogueTest : public StandInGitTest {
 
   // Starts ccommit with a pseudo-terminal as its controlling terminal and
   // standard input, output and error. With `term`, TERM is set to it ("" to
-  // unset it); otherwise it is left as the tests found it.
-  void Start(const char* term = nullptr) {
+  // unset it). With `ignore_hang_up`, it starts with SIGHUP ignored, as
+  // under nohup.
+  void Start(const char* term, bool ignore_hang_up = false) {
     master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
     ASSERT_GE(master_, 0);
     ASSERT_EQ(::grantpt(master_), 0);
@@ -51,6 +52,7 @@ class TerminalDialogueTest : public StandInGitTest {
     pid_ = ::fork();
     ASSERT_GE(pid_, 0);
     if (pid_ == 0) {
+      ::close(master_);  // the terminal's other end is the test's alone
       ::setsid();
       int slave = ::open(slave_name.c_str(), O_RDWR);
       if (slave < 0) ::_exit(126);
@@ -61,6 +63,7 @@ class TerminalDialogueTest : public StandInGitTest {
       for (const auto& [name, value] : spec.environment) ::setenv(name.c_str(), value->c_str(), 1);
       if (term != nullptr && *term == '\0') ::unsetenv("TERM");
       if (term != nullptr && *term != '\0') ::setenv("TERM", term, 1);
+      if (ignore_hang_up) ::signal(SIGHUP, SIG_IGN);
       ::execl(BinaryPath(), BinaryPath(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
@@ -93,6 +96,27 @@ class TerminalDialogueTest : public StandInGitTest {
     ::waitpid(pid_, &status, 0);
     pid_ = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  // The tool's exit status once it has ended, when that is within
+  // `seconds`; -1 otherwise (it is then killed by TearDown).
+  int WaitForExit(int seconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    int status = 0;
+    while (::waitpid(pid_, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) return -1;
+      pollfd none{-1, 0, 0};
+      ::poll(&none, 0, 10);
+    }
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  // Closes the terminal's other end, as a closed window or a dropped
+  // connection does.
+  void HangUp() {
+    ::close(master_);
+    master_ = -1;
   }
 
   // How the tool ended: the signal that ended it, or 0 after an exit.
@@ -136,7 +160,7 @@ class TerminalDialogueTest : public StandInGitTest {
 };
 
 TEST_F(TerminalDialogueTest, EndOfInputKeystrokeAtARequiredQuestionAsksAgain) {
-  Start();
+  Start("dumb");
   char eof = '\x04';
   ASSERT_TRUE(WaitFor(std::string(kTypePrompt)));
   Type(std::string(1, eof));  // Ctrl-D on an empty line
@@ -183,50 +207,92 @@ TEST_F(TerminalDialogueTest, LineEditorEditsAnswersAndKeepsTypedAheadInput) {
   EXPECT_TRUE(SameSettings(Settings(), found_settings_));
 }
 
-// Ended by a signal in the middle of an answer, the tool leaves the terminal
-// with exactly the settings it found.
-TEST_F(TerminalDialogueTest, SignalsWhileEditingPutTheTerminalBack) {
-  struct Case {
-    int signal_number;
-    const char* key;  // typed to send it, or null to send it with kill
-  };
-  for (const Case& c : {Case{SIGINT, "\x03"}, Case{SIGQUIT, "\x1c"}, Case{SIGTERM, nullptr},
-                        Case{SIGHUP, nullptr}}) {
-    SCOPED_TRACE(c.signal_number);
+// Whole answers with editing keys, typed ahead in one write that spans
+// several answers: every key reaches the editor, whatever the moment it
+// arrives (between two answers included), and none is handled by the
+// terminal's own line editing. Repeated to meet every timing.
+TEST_F(TerminalDialogueTest, KeysTypedAheadAcrossAnswersAreAllEdited) {
+  const std::string keys =
+      "1\r"
+      "界\x7fZ\r"                 // Backspace after a CJK character
+      "xy\x15" "b\x1b[DZ\r"       // Ctrl-U, then Left
+      "\x04"                      // Ctrl-D: the optional body gets no answer
+      "\x17w1 w2\x17w3\r"         // Ctrl-W right after an Enter, then in the text
+      "\x15#9\r";
+  const std::string expected = "feat(Z): Zb\n\nBREAKING CHANGE: w1 w3\n\nCloses fix #9";
+  for (int run = 0; run < 20; ++run) {
+    SCOPED_TRACE(run);
     Start("xterm");
-    ASSERT_TRUE(WaitFor("(必填): "));
-    ASSERT_TRUE(WaitForEditingMode());
-    Type("ab");
-    ASSERT_TRUE(WaitFor("ab"));
-    if (c.key != nullptr) {
-      Type(c.key);
-    } else {
-      ::kill(pid_, c.signal_number);
-    }
-    EXPECT_EQ(EndingSignal(), c.signal_number);
-    EXPECT_TRUE(SameSettings(Settings(), found_settings_));
-    ::close(master_);
-    master_ = -1;
-    screen_.clear();
-    seen_ = 0;
-  }
-}
-
-// Without a usable TERM the terminal reads in canonical mode, as before.
-TEST_F(TerminalDialogueTest, DumbOrMissingTermKeepsCanonicalReading) {
-  for (const char* term : {"dumb", ""}) {
-    SCOPED_TRACE(term);
-    Start(term);
-    ASSERT_TRUE(WaitFor("选择或输入一个提交类型(必填): "));
-    EXPECT_NE(Settings().c_lflag & ICANON, 0u);
-    Type("fix\nui\nlabel\n\n\n\n");
+    ASSERT_TRUE(WaitFor(std::string(kTypePrompt)));
+    Type(keys);
     EXPECT_EQ(Wait(), 0);
-    EXPECT_EQ(Message(), "fix(ui): label\n\n");
-    ::close(master_);
-    master_ = -1;
+    EXPECT_EQ(Message(), expected);
+    EXPECT_TRUE(SameSettings(Settings(), found_settings_));
+    HangUp();
     screen_.clear();
     seen_ = 0;
     ForgetGitRun();
+  }
+}
+
+// A paste whose lines end in CR LF answers the questions as the same bytes
+// do from a pipe: CR LF is one line end.
+TEST_F(TerminalDialogueTest, PastedCrLfLinesAnswerAsFromAPipe) {
+  const std::string pasted = "fix\r\nsc\r\nsu\r\nbody\r\nbr\r\niss\r\n";
+  ASSERT_EQ(RunTool(Spec(pasted)).exit_code, 0);
+  const std::string from_pipe = Message();
+  EXPECT_EQ(from_pipe, "fix(sc): su\n\nbody\n\nBREAKING CHANGE: br\n\nCloses fix iss");
+  ForgetGitRun();
+  Start("xterm");
+  ASSERT_TRUE(WaitFor(std::string(kTypePrompt)));
+  Type(pasted);
+  EXPECT_EQ(Wait(), 0);
+  EXPECT_EQ(Message(), from_pipe);
+}
+
+// The rest of an escape sequence that comes late, over a slow link, is
+// still a key: ESC alone, then "[D" after more than the wait for a lone
+// ESC. The pause is the link's delay, part of the input.
+TEST_F(TerminalDialogueTest, LateRestOfAnEscapeSequenceIsStillAKey) {
+  Start("xterm");
+  ASSERT_TRUE(WaitFor(std::string(kTypePrompt)));
+  Type("1\rscope\rab\x1b");
+  ASSERT_TRUE(WaitFor("ab"));
+  pollfd none{-1, 0, 0};
+  ::poll(&none, 0, 300);
+  Type("[DZ\r\r\r\r");
+  EXPECT_EQ(Wait(), 0);
+  EXPECT_EQ(Message(), "feat(scope): aZb\n\n");
+}
+
+struct HangUpCase {
+  const char* name;
+  std::string keys;  // typed after the type prompt, before the hang-up
+  const char* last_prompt;
+};
+
+// The terminal goes away (with SIGHUP ignored, as under nohup): nothing
+// that was not confirmed with Enter is committed, and the tool ends at
+// once, with status 1, without running git.
+TEST_F(TerminalDialogueTest, HangUpEndsTheDialogueWithoutACommit) {
+  const HangUpCase cases[] = {
+      {"AtAnOptionalQuestion", "fix\rsc\rsu\rbo", "(选填): "},
+      {"AtARequiredQuestion", "fix\r", "(必填): "},
+      {"InsideAnEscapeSequence", "fix\rsc\rsu\rbody\r\x1b[<0;3", "(选填): "},
+  };
+  for (const HangUpCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start("xterm", true);
+    ASSERT_TRUE(WaitFor(std::string(kTypePrompt)));
+    ASSERT_TRUE(WaitForEditingMode());
+    Type(c.keys);
+    ASSERT_TRUE(WaitFor(c.last_prompt));
+    HangUp();
+    EXPECT_EQ(WaitForExit(5), 1);
+    EXPECT_FALSE(GitRan());
+    EXPECT_EQ(LeftInTmp(), "");
+    screen_.clear();
+    seen_ = 0;
   }
 }
 

@@ -67,12 +67,28 @@ TEST_P(EndingTest, LeavesTheTerminalAsItWas) {
 const EndCase kEndCases[] = {
     {"Commit", [](EndingTest& t) { t.Commit(); }, 0},
     {"ControlC", [](EndingTest& t) { t.terminal().Press("C-c"); }, 128 + SIGINT},
+    // Ctrl-V is an ordinary key, never the literal-next character that
+    // would take the Ctrl-C after it as text.
+    {"ControlVThenControlC",
+     [](EndingTest& t) {
+       t.terminal().Press("C-v");
+       t.terminal().Press("C-c");
+     },
+     128 + SIGINT},
     {"ControlBackslash", [](EndingTest& t) { t.terminal().Press("C-\\"); }, 128 + SIGQUIT},
     {"Sigterm", [](EndingTest& t) { t.Signal(SIGTERM); }, 128 + SIGTERM},
     {"Sighup", [](EndingTest& t) { t.Signal(SIGHUP); }, 128 + SIGHUP},
     // Any other signal that ends the tool puts the settings back as well.
     {"Sigusr1", [](EndingTest& t) { t.Signal(SIGUSR1); }, 128 + SIGUSR1},
     {"Sigalrm", [](EndingTest& t) { t.Signal(SIGALRM); }, 128 + SIGALRM},
+    // And those that end it with a core.
+    {"Sigabrt", [](EndingTest& t) { t.Signal(SIGABRT); }, 128 + SIGABRT},
+    {"Sigbus", [](EndingTest& t) { t.Signal(SIGBUS); }, 128 + SIGBUS},
+    {"Sigfpe", [](EndingTest& t) { t.Signal(SIGFPE); }, 128 + SIGFPE},
+    {"Sigill", [](EndingTest& t) { t.Signal(SIGILL); }, 128 + SIGILL},
+    {"Sigsegv", [](EndingTest& t) { t.Signal(SIGSEGV); }, 128 + SIGSEGV},
+    {"Sigsys", [](EndingTest& t) { t.Signal(SIGSYS); }, 128 + SIGSYS},
+    {"Sigtrap", [](EndingTest& t) { t.Signal(SIGTRAP); }, 128 + SIGTRAP},
 };
 
 INSTANTIATE_TEST_SUITE_P(Ends, EndingTest, testing::ValuesIn(kEndCases),

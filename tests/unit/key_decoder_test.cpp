@@ -36,8 +36,20 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"OnlyACutCharacterNeedsMore", "\xE7\x95", true, A::kNeedMore, 0},
         KeyCase{"CutCharacterTakenWhenNoMoreComes", "\xE7\x95", false, A::kInsert, 2},
         KeyCase{"InvalidTailDoesNotWait", "ab\xE7" "A", true, A::kInsert, 4},
+        // Every lead byte that valid bytes could complete waits alike, also
+        // those whose second byte has a narrower range.
+        KeyCase{"CutThreeByteLeadE0Waits", "ab\xE0", true, A::kInsert, 2},
+        KeyCase{"LoneE0Waits", "\xE0", true, A::kNeedMore, 0},
+        KeyCase{"LoneEDWaits", "\xED", true, A::kNeedMore, 0},
+        KeyCase{"LoneF0Waits", "\xF0", true, A::kNeedMore, 0},
+        KeyCase{"LoneF4Waits", "\xF4", true, A::kNeedMore, 0},
+        KeyCase{"E0WithAnImpossibleSecondByteDoesNot", "\xE0\x80", true, A::kInsert, 2},
+        KeyCase{"F0WithAnImpossibleSecondByteDoesNot", "\xF0\x8F", true, A::kInsert, 2},
+        KeyCase{"LoneF5IsNoLeadByte", "\xF5", true, A::kInsert, 1},
         KeyCase{"LineFeedIsEnter", "\nrest", true, A::kEnter, 1},
         KeyCase{"CarriageReturnIsEnter", "\r", true, A::kEnter, 1},
+        KeyCase{"CrLfIsOneEnter", "\r\nnext", true, A::kEnter, 2},
+        KeyCase{"LfCrIsTwo", "\n\r", true, A::kEnter, 1},
         KeyCase{"Delete", "\x7F", true, A::kEraseBefore, 1},
         KeyCase{"CtrlH", "\x08", true, A::kEraseBefore, 1},
         KeyCase{"CtrlD", "\x04", true, A::kEndOrEraseAt, 1},
@@ -63,6 +75,13 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"BracketedPasteMark", "\x1B[200~text", true, A::kIgnore, 6},
         KeyCase{"LinuxConsoleF1", "\x1B[[A", true, A::kIgnore, 4},
         KeyCase{"Ss3FunctionKey", "\x1BOP", true, A::kIgnore, 3},
+        KeyCase{"Ss3ModifiedFunctionKey", "\x1BO2Px", true, A::kIgnore, 4},
+        KeyCase{"Ss3ModifiedLeft", "\x1BO5Dx", true, A::kLeft, 4},
+        KeyCase{"Ss3CutInItsParameters", "\x1BO5", true, A::kNeedMore, 0},
+        KeyCase{"X10MouseReport", "\x1B[M !!x", true, A::kIgnore, 6},
+        KeyCase{"X10MouseReportCut", "\x1B[M !", true, A::kNeedMore, 0},
+        KeyCase{"X10MouseReportHighBytes", "\x1B[M\xE0\xFF\x80x", true, A::kIgnore, 6},
+        KeyCase{"SgrMouseReport", "\x1B[<0;3;4Mx", true, A::kIgnore, 9},
         KeyCase{"OscEndedByBell", "\x1B]0;title\x07z", true, A::kIgnore, 10},
         KeyCase{"OscEndedByStringTerminator", "\x1B]0;t\x1B\\z", true, A::kIgnore, 7},
         KeyCase{"AltAndALetter", "\x1B" "b", true, A::kIgnore, 2},
@@ -94,6 +113,40 @@ TEST(KeyDecoderTerminalKeysTest, TheTerminalsOwnEditingCharacters) {
   EXPECT_EQ(DecodeKey("\x7F", keys, true).action, KeyAction::kEraseBefore);
   EXPECT_EQ(DecodeKey("\x15", keys, true).action, KeyAction::kEraseToStart);
 }
+
+struct TailCase {
+  const char* name;
+  std::string input;
+  bool more_may_come;
+  KeyAction action;
+  std::size_t length;  // 0: not a tail, decoded as usual
+};
+
+class EscapeTailTest : public testing::TestWithParam<TailCase> {};
+
+// What follows an ESC that came alone and was given up on.
+TEST_P(EscapeTailTest, TakesOnlyWholeSequencesItKnows) {
+  const TailCase& c = GetParam();
+  DecodedKey key = DecodeEscapeTail(c.input, TerminalKeys{}, c.more_may_come);
+  EXPECT_EQ(key.length, c.length);
+  if (c.length > 0 || c.action == A::kNeedMore) {
+    EXPECT_EQ(key.action, c.action);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EscapeTailTest,
+    testing::Values(TailCase{"LeftArrow", "[Dx", true, A::kLeft, 2},
+                    TailCase{"Ss3Right", "OC", true, A::kRight, 2},
+                    TailCase{"ModifiedLeft", "[1;5D", false, A::kLeft, 5},
+                    TailCase{"MouseReport", "[<0;3;4M", true, A::kIgnore, 8},
+                    TailCase{"CutWaits", "[1;", true, A::kNeedMore, 0},
+                    TailCase{"CutWithNoMoreIsText", "[1;", false, A::kInsert, 0},
+                    TailCase{"BracketAndALetterIsText", "[ab", true, A::kInsert, 0},
+                    TailCase{"OAndALetterIsText", "Ok", true, A::kInsert, 0},
+                    TailCase{"OtherTextIsText", "abc", true, A::kInsert, 0},
+                    TailCase{"NothingYet", "", true, A::kInsert, 0}),
+    [](const testing::TestParamInfo<TailCase>& info) { return std::string(info.param.name); });
 
 // An overlong run with no end is cut, so that the reader's buffer never
 // fills up waiting for it.
