@@ -35,18 +35,19 @@ TEST_F(SignalsAndLimitsTest, RunningOutOfMemoryIsReportedNotAnAbort) {
 #ifdef CCOMMIT_UNDER_ASAN
   GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
 #endif
-  const std::string kLimit = "ulimit -v 65536";  // KiB
+  // Small, so that twice the limit is quickly written and read.
+  const std::string kLimit = "ulimit -v 16384";  // KiB
   RunSpec probe = UnderShell(Spec(), kLimit);
   probe.arguments.push_back("-author");
   if (RunTool(probe).exit_code != 0) GTEST_SKIP() << "the tool cannot start under " << kLimit;
 
-  const char* kTooMuch = "134217728";  // bytes, twice the limit
+  const char* kTooMuch = "33554432";  // bytes, twice the limit
   const MemoryCase cases[] = {
       {"git_output_exit_0", kPlainAnswers, kTooMuch, "0",
        "the rest of git's output was too large to show\n", 0},
       {"git_output_exit_1", kPlainAnswers, kTooMuch, "1",
        "the rest of git's output was too large to show\n", 1},
-      {"answer", "fix\nui\n" + std::string(134217728, 's') + "\n\n\n\n", "", "0",
+      {"answer", "fix\nui\n" + std::string(33554432, 's') + "\n\n\n\n", "", "0",
        "out of memory\n", 1},
   };
   for (const MemoryCase& c : cases) {
