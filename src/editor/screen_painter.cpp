@@ -143,12 +143,21 @@ void ScreenPainter::Refresh(std::string& out, const EditBuffer& buffer) {
     changed_ = false;
   }
   // At the start of a row that is not there yet, after a full row: the
-  // cursor waits at the full row's end, as after echo, so that no line
-  // break splits what the terminal holds as one line.
+  // terminal is made to wrap onto it by a blank written after the full
+  // row's end (and erased again), so that no line break splits what it
+  // holds as one line, and the cursor shows at the row's start, where the
+  // next character goes.
   const std::size_t row = cursor.row - top_;
   const bool after_full_row = cursor.column == 0 && row >= region_rows_ && row > 0 &&
                               row - 1 < shown_.size() && UsedLength(shown_[row - 1]) == width_;
-  if (!after_full_row || !ContinueOnto(out, row)) MoveTo(out, row, cursor.column);
+  if (after_full_row && ContinueOnto(out, row)) {
+    out += " \r";
+    out += kClearToEndOfLine;
+    cursor_ = {row, 0, false};
+    GrowRegion(row + 1);
+  } else {
+    MoveTo(out, row, cursor.column);
+  }
 }
 
 bool ScreenPainter::ContinueOnto(std::string& out, std::size_t row) {
@@ -381,8 +390,13 @@ std::string ScreenPainter::Resize(const EditBuffer& buffer, std::size_t width,
   LineLayout layout(layout_.prompt(), width);
   const std::string_view answer = buffer.text();
   const ScreenPoint cursor = layout.CursorAt(answer, buffer.cursor());
-  const bool at_full_row_end =
-      cursor.column == 0 && cursor.row > 0 && buffer.cursor() == answer.size();
+  // Unless the terminal had already wrapped onto the next row (the cursor
+  // shown at its start, after a full row): then it is on the new one too.
+  const ScreenPoint old_cursor = layout_.CursorAt(answer, buffer.cursor());
+  const bool wrapped_before = old_cursor.column == 0 && old_cursor.row > 0 && cursor_.column == 0 &&
+                              !cursor_.pending_wrap && buffer.cursor() == answer.size();
+  const bool at_full_row_end = !wrapped_before && cursor.column == 0 && cursor.row > 0 &&
+                               buffer.cursor() == answer.size();
   const std::size_t up = cursor.row - (at_full_row_end ? 1 : 0);
   std::string out;
   if (top_ > 0 || up >= height) {
@@ -451,7 +465,7 @@ std::string ScreenPainter::Finish(const EditBuffer& buffer, bool line_end) {
       }
     }
     const Placement placed = PlaceGrapheme(at, text.substr(last, g.length), g, width_);
-    MoveTo(out, placed.start.row, placed.start.column);
+    MoveTo(out, placed.start.row - top_, placed.start.column);
     AppendShown(out, text.substr(last, g.length), g);
     cursor_ = {end.row - 1, width_ - 1, true};
   }

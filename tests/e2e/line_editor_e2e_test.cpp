@@ -131,6 +131,47 @@ INSTANTIATE_TEST_SUITE_P(Keys, EditingKeysTest, testing::ValuesIn(kEditCases),
                            return std::string(info.param.name);
                          });
 
+// Escape sequences that terminals send and the editor does not act on are
+// consumed whole, never inserted: an X10 mouse report (ESC [ M and three
+// bytes), function keys with modifiers in SS3 form (ESC O 2 P); and a
+// modified arrow in SS3 form (ESC O 5 D) moves as the arrow does.
+TEST_F(LineEditorTest, EscapeFormsAreKeysNotText) {
+  ASSERT_TRUE(StartAtScope());
+  terminal_.Paste("a\x1b[M !!b\x1bO2Pc\x1bO5DX");
+  EXPECT_TRUE(WaitForEditedLine(kScopePrompt, "abXc"));
+  terminal_.Press("Enter");
+  ASSERT_TRUE(FinishFromSubject());
+  EXPECT_EQ(terminal_.WaitForEnd(), 0);
+  EXPECT_EQ(Message(), "docs(abXc): s\n\n");
+}
+
+// An answer that ends exactly at the right margin: the cursor stands at the
+// start of the next row, where the next character goes, and one Left puts
+// it on the last character.
+TEST_F(LineEditorTest, CursorAfterAFullRowIsAtTheNextRowsStart) {
+  ASSERT_TRUE(StartAtScope());
+  const std::string answer = Repeated("界", 25);  // after the 30-column prompt: 80 columns
+  terminal_.Type(answer);
+  ASSERT_TRUE(WaitForEditedLine(kScopePrompt, answer));
+  int row = PromptRow(terminal_.Screen(), kScopePrompt);
+  ASSERT_GE(row, 0);
+  EXPECT_TRUE(terminal_.WaitFor("the cursor at the next row's start", [&](const TmuxTerminal::Rows&) {
+    return terminal_.Cursor() == std::make_pair(0, row + 1);
+  }));
+  terminal_.Press("Left");
+  EXPECT_TRUE(terminal_.WaitFor("the cursor on the last character", [&](const TmuxTerminal::Rows&) {
+    return terminal_.Cursor() == std::make_pair(78, row);
+  }));
+  terminal_.Press("End");
+  terminal_.Type("x");
+  ASSERT_TRUE(WaitForEditedLine(kScopePrompt, answer + "x"));
+  terminal_.Press("Enter");
+  EXPECT_TRUE(WaitForTranscript(kScopePrompt, answer + "x", kSubjectPrompt));
+  ASSERT_TRUE(FinishFromSubject());
+  EXPECT_EQ(terminal_.WaitForEnd(), 0);
+  EXPECT_EQ(Message(), "docs(" + answer + "x): s\n\n");
+}
+
 // The terminal's own erase, kill and werase characters, set with stty, do
 // what Backspace, Ctrl-U and Ctrl-W do.
 TEST_F(LineEditorTest, TerminalsOwnEditingCharacters) {
