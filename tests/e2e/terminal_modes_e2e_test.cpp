@@ -16,7 +16,7 @@ class TerminalModesTest : public TmuxDialogueTest {
   // out.
   bool FinishFromSubject() {
     return Answer(kSubjectPrompt, "s") && Answer(kBodyPrompt, "") &&
-           Answer(kBreakingChangePrompt, "") && Answer(kClosesPrompt, "");
+           Answer(kBreakingPrompt, "") && Answer(kClosesPrompt, "");
   }
 };
 

@@ -8,12 +8,6 @@ namespace ccommit::testing_support {
 VirtualTerminal::VirtualTerminal(std::size_t columns, std::size_t rows)
     : columns_(columns), rows_(rows), screen_(rows, std::vector<Cell>(columns)) {}
 
-void VirtualTerminal::PlaceCursor(std::size_t row, std::size_t column) {
-  row_ = std::min(row, rows_ - 1);
-  column_ = std::min(column, columns_ - 1);
-  pending_ = false;
-}
-
 void VirtualTerminal::ClearCells(std::size_t row, std::size_t from, std::size_t to) {
   for (std::size_t c = from; c < to && c < columns_; ++c) screen_[row][c] = Cell{};
 }
@@ -25,7 +19,6 @@ void VirtualTerminal::LineFeed() {
   }
   screen_.erase(screen_.begin());
   screen_.emplace_back(columns_);
-  ++scrolled_;
 }
 
 void VirtualTerminal::Put(char32_t code_point, std::string_view bytes) {
