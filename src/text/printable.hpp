@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace ccommit {
 
 // Whether `c` is printable: a letter, mark, number, punctuation or symbol
@@ -8,5 +10,12 @@ namespace ccommit {
 // space. Other spaces, controls, format characters, surrogates, private-use
 // and unassigned code points are not.
 bool IsPrintable(char32_t c);
+
+// Appends the escape that stands for a single byte: \xNN, in lowercase hex.
+void AppendByteEscape(std::string& out, unsigned char byte);
+
+// Appends the escape that stands for the code point `c`: \uNNNN, or
+// \UNNNNNNNN above U+FFFF, in lowercase hex.
+void AppendCodePointEscape(std::string& out, char32_t c);
 
 }  // namespace ccommit

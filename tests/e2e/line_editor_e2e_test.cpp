@@ -170,6 +170,21 @@ TEST_F(LineEditorTest, InvalidBytesAndControlsAreKept) {
   EXPECT_EQ(Message(), "docs(" + answer + "): s\n\n");
 }
 
+// Zero-width, direction and other format characters, and line and
+// paragraph separators, arrive in the message as typed and are shown
+// escaped: the screen shows each of them, and the text after a
+// right-to-left override the right way round.
+TEST_F(LineEditorTest, InvisibleCharactersAreShownEscaped) {
+  const std::string answer = "a\u200Bb\u2028c\u202Edef\uFEFFgZ";
+  ASSERT_TRUE(StartAtScope());
+  Send({Text(answer)});
+  EXPECT_TRUE(WaitForEditedLine(kScopePrompt, "a\\u200bb\\u2028c\\u202edef\\ufeffgZ"));
+  terminal_.Press("Enter");
+  ASSERT_TRUE(FinishFromSubject());
+  EXPECT_EQ(terminal_.WaitForEnd(), 0);
+  EXPECT_EQ(Message(), "docs(" + answer + "): s\n\n");
+}
+
 // --- Long answers ------------------------------------------------------------------
 
 // `bytes` bytes of numbered pieces, so that a lost or repeated piece shows.
