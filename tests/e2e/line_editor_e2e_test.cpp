@@ -6,9 +6,12 @@
 #include <cstdio>
 
 #include "e2e/tmux_dialogue.hpp"
+#include "support/expected_texts.hpp"
 
 namespace ccommit::e2e {
 namespace {
+
+using namespace testing_support;  // the expected texts
 
 std::string TrimSpaces(std::string text) {
   text.erase(0, text.find_first_not_of(' '));

@@ -6,9 +6,12 @@
 #include <csignal>
 
 #include "e2e/tmux_dialogue.hpp"
+#include "support/expected_texts.hpp"
 
 namespace ccommit::e2e {
 namespace {
+
+using namespace testing_support;  // the expected texts
 
 class TerminalModesTest : public TmuxDialogueTest {
  protected:

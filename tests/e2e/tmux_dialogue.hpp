@@ -8,16 +8,8 @@
 
 #include "e2e/stand_in_git.hpp"
 #include "e2e/tmux_terminal.hpp"
-#include "support/expected_texts.hpp"
 
 namespace ccommit::e2e {
-
-using testing_support::kBodyPrompt;
-using testing_support::kBreakingPrompt;
-using testing_support::kClosesPrompt;
-using testing_support::kScopePrompt;
-using testing_support::kSubjectPrompt;
-using testing_support::kTypePrompt;
 
 // The rows that a terminal of `columns` shows for `text` written from the
 // start of a row, each without its trailing blanks: a row full, the next
