@@ -36,14 +36,4 @@ ssize_t ReadSome(int fd, char* buffer, std::size_t size) {
   }
 }
 
-int ReadToEnd(int fd, std::string& out) {
-  char chunk[65536];
-  for (;;) {
-    ssize_t got = ReadSome(fd, chunk, sizeof chunk);
-    if (got < 0) return errno;
-    if (got == 0) return 0;
-    out.append(chunk, static_cast<std::size_t>(got));
-  }
-}
-
 }  // namespace ccommit

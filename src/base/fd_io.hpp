@@ -25,7 +25,4 @@ WriteResult WriteAll(int fd, std::string_view data);
 // Returns the byte count, 0 at end of input, or -1 with errno set.
 ssize_t ReadSome(int fd, char* buffer, std::size_t size);
 
-// Reads `fd` to end of input, appending to `out`. Returns 0 or an errno value.
-int ReadToEnd(int fd, std::string& out);
-
 }  // namespace ccommit

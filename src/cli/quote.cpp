@@ -1,19 +1,10 @@
 #include "cli/quote.hpp"
 
-#include <cstddef>
-#include <cstdint>
-
 #include "text/printable.hpp"
 #include "text/utf8.hpp"
 
 namespace ccommit {
 namespace {
-
-// Appends `value` as `digits` lowercase hex digits, most significant first.
-void AppendHex(std::string& out, std::uint32_t value, int digits) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) out += kHex[(value >> shift) & 0xF];
-}
 
 void AppendEscaped(std::string& out, char32_t c) {
   switch (c) {
@@ -27,14 +18,9 @@ void AppendEscaped(std::string& out, char32_t c) {
     default: break;
   }
   if (c < 0x20 || c == 0x7F) {
-    out += "\\x";
-    AppendHex(out, c, 2);
-  } else if (c < 0x10000) {
-    out += "\\u";
-    AppendHex(out, c, 4);
+    AppendByteEscape(out, static_cast<unsigned char>(c));
   } else {
-    out += "\\U";
-    AppendHex(out, c, 8);
+    AppendCodePointEscape(out, c);
   }
 }
 
@@ -47,8 +33,7 @@ std::string QuoteForMessage(std::string_view text) {
   while (!text.empty()) {
     const DecodedChar d = DecodeUtf8(text);
     if (d.length == 0) {
-      out += "\\x";
-      AppendHex(out, static_cast<unsigned char>(text.front()), 2);
+      AppendByteEscape(out, static_cast<unsigned char>(text.front()));
       text.remove_prefix(1);
       continue;
     }

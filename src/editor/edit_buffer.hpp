@@ -39,7 +39,6 @@ class EditBuffer {
 
   const std::string& text() const { return text_; }
   std::size_t cursor() const { return cursor_; }
-  bool empty() const { return text_.empty(); }
 
   // Does what `action` asks; `bytes` are the key's bytes (the text, for
   // kInsert).

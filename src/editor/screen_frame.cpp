@@ -12,9 +12,8 @@ class FrameFiller {
   // Puts the grapheme `bytes` placed at `placed` (drawing went on from `at`).
   void Fill(std::string_view bytes, const Grapheme& g, ScreenPoint at, const Placement& placed) {
     if (g.kind != Grapheme::Kind::kText) {
-      char scratch[8];
       ScreenPoint p = placed.start;
-      for (char c : EscapedForm(bytes, scratch)) {
+      for (char c : EscapedForm(bytes)) {
         Put(p, {std::string(1, c), 1, false, true});
         p = Next(p, 1);
       }

@@ -29,19 +29,6 @@ void AppendMove(std::string& out, std::size_t n, char direction) {
   if (n > 0) AppendSequence(out, n, direction);
 }
 
-// The bytes that show a grapheme: its own, or its escaped form in reverse
-// video so that it cannot be taken for typed text.
-void AppendShown(std::string& out, std::string_view bytes, const Grapheme& grapheme) {
-  if (grapheme.kind == Grapheme::Kind::kText) {
-    out += bytes;
-    return;
-  }
-  char scratch[8];
-  out += kReverseVideo;
-  out += EscapedForm(bytes, scratch);
-  out += kNormalVideo;
-}
-
 }  // namespace
 
 ScreenPainter::ScreenPainter(std::string_view prompt, std::size_t width, std::size_t height)
@@ -442,7 +429,7 @@ std::string ScreenPainter::Finish(const EditBuffer& buffer, bool line_end) {
     if (from_row == 0) out += layout_.prompt();
     while (offset < answer.size()) {
       const Grapheme g = NextGrapheme(answer, offset);
-      AppendShown(out, answer.substr(offset, g.length), g);
+      AppendShown(out, answer.substr(offset, g.length), g, kReverseVideo, kNormalVideo);
       offset += g.length;
     }
   } else if (end.column != 0 || end.row == 0) {
@@ -466,7 +453,7 @@ std::string ScreenPainter::Finish(const EditBuffer& buffer, bool line_end) {
     }
     const Placement placed = PlaceGrapheme(at, text.substr(last, g.length), g, width_);
     MoveTo(out, placed.start.row - top_, placed.start.column);
-    AppendShown(out, text.substr(last, g.length), g);
+    AppendShown(out, text.substr(last, g.length), g, kReverseVideo, kNormalVideo);
     cursor_ = {end.row - 1, width_ - 1, true};
   }
   if (line_end) out += "\r\n";

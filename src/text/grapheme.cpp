@@ -2,6 +2,7 @@
 
 #include <utf8proc.h>
 
+#include "text/printable.hpp"
 #include "text/utf8.hpp"
 #include "text/white_space.hpp"
 
@@ -14,17 +15,30 @@ bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) 
 
 bool IsControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
-// Columns that a terminal gives a code point. Hangul vowel and final
-// consonant jamo join the syllable before them, as the C library's wcwidth
-// has them, where utf8proc gives them a column of their own.
-std::size_t CodePointWidth(char32_t c) {
-  if ((c >= 0x1160 && c <= 0x11FF) || (c >= 0xD7B0 && c <= 0xD7FF)) return 0;
-  return static_cast<std::size_t>(utf8proc_charwidth(static_cast<utf8proc_int32_t>(c)));
+// A format character (general category Cf: zero-width spaces, joiners and
+// non-joiners, direction marks, embeddings, overrides and isolates, the
+// byte order mark, the soft hyphen, invisible operators, tags) or a line or
+// paragraph separator. Terminals draw them as nothing, or each in its own
+// way, and some turn what follows around: they are shown escaped.
+bool IsFormat(char32_t c) {
+  const utf8proc_category_t category = utf8proc_category(static_cast<utf8proc_int32_t>(c));
+  return category == UTF8PROC_CATEGORY_CF || category == UTF8PROC_CATEGORY_ZL ||
+         category == UTF8PROC_CATEGORY_ZP;
 }
+
+// The tag characters that spell out an emoji tag sequence (a subdivision
+// flag) after its pictograph, and the cancel tag that ends it.
+bool IsTag(char32_t c) { return c >= 0xE0020 && c <= 0xE007F; }
+
+// A format character that is shown escaped wherever it stands: all but the
+// two that an emoji may hold.
+bool IsAlwaysEscaped(char32_t c) { return IsFormat(c) && c != kZeroWidthJoiner && !IsTag(c); }
 
 int BoundClass(char32_t c) {
   return utf8proc_get_property(static_cast<utf8proc_int32_t>(c))->boundclass;
 }
+
+bool IsPictograph(char32_t c) { return BoundClass(c) == UTF8PROC_BOUNDCLASS_EXTENDED_PICTOGRAPHIC; }
 
 // The start of the character (a valid UTF-8 sequence, or a single byte that
 // is not part of one) that holds the byte at `i`.
@@ -58,6 +72,7 @@ bool IsCertainBoundary(std::string_view text, std::size_t q) {
   Character before = CharacterAt(text, CharacterStartAt(text, q - 1));
   if (!after.valid || !before.valid) return true;
   if (IsControl(after.code_point) || IsControl(before.code_point)) return true;
+  if (IsAlwaysEscaped(after.code_point) || IsAlwaysEscaped(before.code_point)) return true;
   const int after_class = BoundClass(after.code_point);
   const int before_class = BoundClass(before.code_point);
   const auto is_control_class = [](int c) {
@@ -75,14 +90,42 @@ std::size_t CertainBoundaryAtOrBefore(std::string_view text, std::size_t q) {
   return q;
 }
 
+// Whether the format character `c` at `at`, which utf8proc would join to
+// the grapheme before it, stays in it as part of an emoji: a zero-width
+// joiner between two pictographs (an emoji ZWJ sequence) when both fit in
+// the grapheme, which holds `count` code points before it, or a tag after
+// the pictograph or another tag (an emoji tag sequence). `previous` is the
+// code point before it, `state` utf8proc's break state after it.
+bool JoinsEmoji(std::string_view text, std::size_t at, const Character& c, char32_t previous,
+                utf8proc_int32_t state, std::size_t count) {
+  if (IsTag(c.code_point)) return IsTag(previous) || IsPictograph(previous);
+  if (c.code_point != kZeroWidthJoiner || count + 1 >= kMaxGraphemeCodePoints) return false;
+  const Character after = at + c.length < text.size() ? CharacterAt(text, at + c.length) : Character{};
+  return after.valid && IsPictograph(after.code_point) &&
+         !utf8proc_grapheme_break_stateful(static_cast<utf8proc_int32_t>(c.code_point),
+                                           static_cast<utf8proc_int32_t>(after.code_point), &state);
+}
+
+// A grapheme shown escaped: as wide as its escaped form.
+Grapheme Escaped(Grapheme::Kind kind, std::string_view bytes) {
+  return {kind, bytes.size(), EscapedForm(bytes).size(), 0};
+}
+
 }  // namespace
+
+std::size_t CodePointWidth(char32_t c) {
+  if ((c >= 0x1160 && c <= 0x11FF) || (c >= 0xD7B0 && c <= 0xD7FF)) return 0;
+  return static_cast<std::size_t>(utf8proc_charwidth(static_cast<utf8proc_int32_t>(c)));
+}
 
 Grapheme NextGrapheme(std::string_view text, std::size_t start) {
   if (start >= text.size()) return {};
   const Character first = CharacterAt(text, start);
-  if (!first.valid) return {Grapheme::Kind::kInvalid, 1, 4, 0};
+  if (!first.valid) return Escaped(Grapheme::Kind::kInvalid, text.substr(start, 1));
   if (IsControl(first.code_point))
-    return {Grapheme::Kind::kControl, first.length, first.code_point < 0x80 ? 2u : 6u, 0};
+    return Escaped(Grapheme::Kind::kControl, text.substr(start, first.length));
+  if (IsFormat(first.code_point))
+    return Escaped(Grapheme::Kind::kFormat, text.substr(start, first.length));
 
   // A code point joined on by a zero-width joiner shares its cell, as
   // terminals draw emoji sequences; otherwise the widths add up.
@@ -97,6 +140,7 @@ Grapheme NextGrapheme(std::string_view text, std::size_t start) {
     if (utf8proc_grapheme_break_stateful(static_cast<utf8proc_int32_t>(previous),
                                          static_cast<utf8proc_int32_t>(next.code_point), &state))
       break;
+    if (IsFormat(next.code_point) && !JoinsEmoji(text, end, next, previous, state, count)) break;
     if (previous != kZeroWidthJoiner) {
       const std::size_t next_width = CodePointWidth(next.code_point);
       width += next_width;
@@ -148,29 +192,29 @@ bool IsWhiteSpaceGrapheme(std::string_view text, std::size_t start) {
   return !grapheme.empty() && TrimWhiteSpace(grapheme).empty();
 }
 
-std::string_view EscapedForm(std::string_view grapheme, char (&scratch)[8]) {
-  static constexpr char kHex[] = "0123456789abcdef";
+std::string EscapedForm(std::string_view grapheme) {
+  std::string form;
   const Character c = CharacterAt(grapheme, 0);
   if (!c.valid) {
-    const auto byte = static_cast<unsigned char>(grapheme[0]);
-    scratch[0] = '\\';
-    scratch[1] = 'x';
-    scratch[2] = kHex[byte >> 4];
-    scratch[3] = kHex[byte & 0xF];
-    return {scratch, 4};
+    AppendByteEscape(form, static_cast<unsigned char>(grapheme[0]));
+  } else if (c.code_point < 0x80) {
+    form += '^';
+    form += c.code_point == 0x7F ? '?' : static_cast<char>(c.code_point + 0x40);
+  } else {
+    AppendCodePointEscape(form, c.code_point);
   }
-  if (c.code_point < 0x80) {
-    scratch[0] = '^';
-    scratch[1] = c.code_point == 0x7F ? '?' : static_cast<char>(c.code_point + 0x40);
-    return {scratch, 2};
+  return form;
+}
+
+void AppendShown(std::string& out, std::string_view bytes, const Grapheme& grapheme,
+                 std::string_view mark, std::string_view unmark) {
+  if (grapheme.kind == Grapheme::Kind::kText) {
+    out += bytes;
+    return;
   }
-  scratch[0] = '\\';
-  scratch[1] = 'u';
-  scratch[2] = '0';
-  scratch[3] = '0';
-  scratch[4] = kHex[(c.code_point >> 4) & 0xF];
-  scratch[5] = kHex[c.code_point & 0xF];
-  return {scratch, 6};
+  out += mark;
+  out += EscapedForm(bytes);
+  out += unmark;
 }
 
 }  // namespace ccommit

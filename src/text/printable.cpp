@@ -1,34 +1,38 @@
 #include "text/printable.hpp"
 
-#include <algorithm>
-#include <iterator>
+#include <utf8proc.h>
 
 namespace ccommit {
 namespace {
 
-struct Range {
-  char32_t first;
-  char32_t last;
-};
-
-constexpr Range kPrintable[] = {
-#include "text/printable_ranges.inc"
-};
-
-// Guards the binary search below against a broken table.
-static_assert(std::adjacent_find(std::begin(kPrintable), std::end(kPrintable),
-                                 [](const Range& a, const Range& b) {
-                                   return a.first > a.last || b.first <= a.last + 1;
-                                 }) == std::end(kPrintable));
+// Appends `value` as `digits` lowercase hex digits, most significant first.
+void AppendHex(std::string& out, char32_t value, int digits) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) out += kHex[(value >> shift) & 0xF];
+}
 
 }  // namespace
 
 bool IsPrintable(char32_t c) {
-  // The first range that starts after `c`; the one before it is the only one
-  // that can hold `c`.
-  auto after = std::upper_bound(std::begin(kPrintable), std::end(kPrintable), c,
-                                [](char32_t value, const Range& r) { return value < r.first; });
-  return after != std::begin(kPrintable) && c <= (after - 1)->last;
+  if (c == U' ') return true;
+  if (c > 0x10FFFF) return false;
+  // utf8proc numbers the categories L, M, N, P and S one after another,
+  // from Lu to So, ahead of the separators, controls and the rest.
+  static_assert(UTF8PROC_CATEGORY_LU == 1 && UTF8PROC_CATEGORY_SO == 22 &&
+                UTF8PROC_CATEGORY_ZS == 23);
+  const utf8proc_category_t category = utf8proc_category(static_cast<utf8proc_int32_t>(c));
+  return category >= UTF8PROC_CATEGORY_LU && category <= UTF8PROC_CATEGORY_SO;
+}
+
+void AppendByteEscape(std::string& out, unsigned char byte) {
+  out += "\\x";
+  AppendHex(out, byte, 2);
+}
+
+void AppendCodePointEscape(std::string& out, char32_t c) {
+  const bool basic = c <= 0xFFFF;
+  out += basic ? "\\u" : "\\U";
+  AppendHex(out, c, basic ? 4 : 8);
 }
 
 }  // namespace ccommit

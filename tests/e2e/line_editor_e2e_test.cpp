@@ -6,9 +6,12 @@
 #include <cstdio>
 
 #include "e2e/tmux_dialogue.hpp"
+#include "support/expected_texts.hpp"
 
 namespace ccommit::e2e {
 namespace {
+
+using namespace testing_support;  // the expected texts
 
 std::string TrimSpaces(std::string text) {
   text.erase(0, text.find_first_not_of(' '));
@@ -37,7 +40,7 @@ class LineEditorTest : public TmuxDialogueTest {
   // Answers the subject with "s" and leaves the optional parts out.
   bool FinishFromSubject() {
     return Answer(kSubjectPrompt, "s") && Answer(kBodyPrompt, "") &&
-           Answer(kBreakingChangePrompt, "") && Answer(kClosesPrompt, "");
+           Answer(kBreakingPrompt, "") && Answer(kClosesPrompt, "");
   }
   // True when the screen shows the finished answer of `prompt` and the next
   // prompt after it.
@@ -211,6 +214,21 @@ TEST_F(LineEditorTest, InvalidBytesAndControlsAreKept) {
   EXPECT_EQ(Message(), "docs(" + answer + "): s\n\n");
 }
 
+// Zero-width, direction and other format characters, and line and
+// paragraph separators, arrive in the message as typed and are shown
+// escaped: the screen shows each of them, and the text after a
+// right-to-left override the right way round.
+TEST_F(LineEditorTest, InvisibleCharactersAreShownEscaped) {
+  const std::string answer = "a\u200Bb\u2028c\u202Edef\uFEFFgZ";
+  ASSERT_TRUE(StartAtScope());
+  Send({Text(answer)});
+  EXPECT_TRUE(WaitForEditedLine(kScopePrompt, "a\\u200bb\\u2028c\\u202edef\\ufeffgZ"));
+  terminal_.Press("Enter");
+  ASSERT_TRUE(FinishFromSubject());
+  EXPECT_EQ(terminal_.WaitForEnd(), 0);
+  EXPECT_EQ(Message(), "docs(" + answer + "): s\n\n");
+}
+
 // --- Long answers ------------------------------------------------------------------
 
 // `bytes` bytes of numbered pieces, so that a lost or repeated piece shows.
@@ -255,17 +273,17 @@ TEST_P(PasteTest, CommittedWhole) {
   } else {
     Send({Paste(body + "\n")});
   }
-  ASSERT_TRUE(WaitForPrompt(kBreakingChangePrompt, 120));
+  ASSERT_TRUE(WaitForPrompt(kBreakingPrompt, 120));
   // The conversation, scrolled-off rows included, reads as it would in
   // canonical mode: from the subject on, the answer once, wrapped, and
   // nothing else.
   TmuxTerminal::Rows expected = Wrapped(std::string(kSubjectPrompt) + "paste", 80);
   expected.emplace_back();
-  for (const std::string& row : Transcript(kBodyPrompt, body, kBreakingChangePrompt))
+  for (const std::string& row : Transcript(kBodyPrompt, body, kBreakingPrompt))
     expected.push_back(row);
   TmuxTerminal::Rows shown = RowsFrom(terminal_.History(), kSubjectPrompt);
   EXPECT_TRUE(shown == expected) << Difference(shown, expected);
-  ASSERT_TRUE(Answer(kBreakingChangePrompt, "") && Answer(kClosesPrompt, ""));
+  ASSERT_TRUE(Answer(kBreakingPrompt, "") && Answer(kClosesPrompt, ""));
   EXPECT_EQ(terminal_.WaitForEnd(60), 0);
   std::string message = Message();
   EXPECT_EQ(message.size(), std::string("docs(ui): paste\n\n").size() + body.size() + 2);
@@ -307,9 +325,9 @@ TEST_F(LineEditorTest, WrappedAnswerEditedInTheMiddle) {
   ASSERT_TRUE(StartAtScope());
   terminal_.Type("ui\n");
   ASSERT_TRUE(Answer(kSubjectPrompt, "wrap") && Answer(kBodyPrompt, ""));
-  ASSERT_TRUE(WaitForPrompt(kBreakingChangePrompt));
+  ASSERT_TRUE(WaitForPrompt(kBreakingPrompt));
   terminal_.Type(answer);
-  ASSERT_TRUE(WaitForEditedLine(kBreakingChangePrompt, answer));
+  ASSERT_TRUE(WaitForEditedLine(kBreakingPrompt, answer));
 
   // Into the answer's second row: 50 characters from its start.
   terminal_.Press("Home");
@@ -317,8 +335,8 @@ TEST_F(LineEditorTest, WrappedAnswerEditedInTheMiddle) {
   terminal_.Type("插入的文字X");
   terminal_.Press("BSpace");
   answer.insert(ByteOffset(answer, 50), "插入的文字");
-  ASSERT_TRUE(WaitForEditedLine(kBreakingChangePrompt, answer));
-  const std::string prompt = kBreakingChangePrompt;
+  ASSERT_TRUE(WaitForEditedLine(kBreakingPrompt, answer));
+  const std::string prompt = kBreakingPrompt;
   auto [column, row] = CursorBefore(prompt + answer, prompt.size() + ByteOffset(answer, 55), 80);
   TmuxTerminal::Rows screen = terminal_.Screen();
   EXPECT_EQ(terminal_.Cursor(), std::make_pair(column, PromptRow(screen, prompt) + row))
@@ -327,13 +345,13 @@ TEST_F(LineEditorTest, WrappedAnswerEditedInTheMiddle) {
   // Erase back across the end of the first row, then go on at the end.
   terminal_.Press("BSpace", 9);
   answer.erase(ByteOffset(answer, 46), ByteOffset(answer, 55) - ByteOffset(answer, 46));
-  ASSERT_TRUE(WaitForEditedLine(kBreakingChangePrompt, answer));
+  ASSERT_TRUE(WaitForEditedLine(kBreakingPrompt, answer));
   terminal_.Press("End");
   terminal_.Type("尾");
   answer += "尾";
-  ASSERT_TRUE(WaitForEditedLine(kBreakingChangePrompt, answer));
+  ASSERT_TRUE(WaitForEditedLine(kBreakingPrompt, answer));
   terminal_.Press("Enter");
-  EXPECT_TRUE(WaitForTranscript(kBreakingChangePrompt, answer, kClosesPrompt));
+  EXPECT_TRUE(WaitForTranscript(kBreakingPrompt, answer, kClosesPrompt));
   ASSERT_TRUE(Answer(kClosesPrompt, ""));
   EXPECT_EQ(terminal_.WaitForEnd(), 0);
   EXPECT_EQ(Message(), "docs(ui): wrap\n\nBREAKING CHANGE: " + answer + "\n\n");
@@ -456,7 +474,7 @@ TEST_F(LineEditorTest, ResizeWhileEditing) {
   }
   terminal_.Press("Enter");
   EXPECT_TRUE(WaitForTranscript(kSubjectPrompt, answer, kBodyPrompt));
-  ASSERT_TRUE(Answer(kBodyPrompt, "") && Answer(kBreakingChangePrompt, "") &&
+  ASSERT_TRUE(Answer(kBodyPrompt, "") && Answer(kBreakingPrompt, "") &&
               Answer(kClosesPrompt, ""));
   EXPECT_EQ(terminal_.WaitForEnd(), 0);
   EXPECT_EQ(Message(), "docs(ui): " + answer + "\n\n");
@@ -477,7 +495,7 @@ TEST_F(LineEditorTest, PastedBlockAnswersSixQuestions) {
   const std::pair<const char*, const char*> answers[] = {{kScopePrompt, "ui"},
                                                          {kSubjectPrompt, "fix typo"},
                                                          {kBodyPrompt, "the body"},
-                                                         {kBreakingChangePrompt, "不兼容"},
+                                                         {kBreakingPrompt, "不兼容"},
                                                          {kClosesPrompt, "#3"}};
   for (const auto& [prompt, answer] : answers) {
     for (const std::string& row : Wrapped(std::string(prompt) + answer, 80))
@@ -534,12 +552,12 @@ TEST_F(LineEditorTest, ControlDOnAnEmptyLine) {
   ASSERT_TRUE(Answer(kSubjectPrompt, "label"));
   ASSERT_TRUE(WaitForPrompt(kBodyPrompt));
   terminal_.Press("C-d");
-  ASSERT_TRUE(WaitForPrompt(kBreakingChangePrompt));
+  ASSERT_TRUE(WaitForPrompt(kBreakingPrompt));
   // The breaking-change prompt fills its row: the next prompt is on the next.
   terminal_.Press("C-d");
   ASSERT_TRUE(WaitForPrompt(kClosesPrompt));
   TmuxTerminal::Rows screen = terminal_.Screen();
-  TmuxTerminal::Rows expected = {Wrapped(kBodyPrompt, 80)[0], Wrapped(kBreakingChangePrompt, 80)[0],
+  TmuxTerminal::Rows expected = {Wrapped(kBodyPrompt, 80)[0], Wrapped(kBreakingPrompt, 80)[0],
                                  Wrapped(kClosesPrompt, 80)[0]};
   EXPECT_TRUE(RowsFrom(screen, kBodyPrompt) == expected) << TmuxTerminal::Show(screen);
   terminal_.Type("#3");

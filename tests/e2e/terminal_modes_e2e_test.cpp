@@ -6,9 +6,12 @@
 #include <csignal>
 
 #include "e2e/tmux_dialogue.hpp"
+#include "support/expected_texts.hpp"
 
 namespace ccommit::e2e {
 namespace {
+
+using namespace testing_support;  // the expected texts
 
 class TerminalModesTest : public TmuxDialogueTest {
  protected:
@@ -16,7 +19,7 @@ class TerminalModesTest : public TmuxDialogueTest {
   // out.
   bool FinishFromSubject() {
     return Answer(kSubjectPrompt, "s") && Answer(kBodyPrompt, "") &&
-           Answer(kBreakingChangePrompt, "") && Answer(kClosesPrompt, "");
+           Answer(kBreakingPrompt, "") && Answer(kClosesPrompt, "");
   }
 };
 

@@ -11,15 +11,6 @@
 
 namespace ccommit::e2e {
 
-// The six prompts, as the tool writes them.
-inline constexpr char kTypePrompt[] = "选择或输入一个提交类型(必填): ";
-inline constexpr char kScopePrompt[] = "说明本次提交的影响范围(必填): ";
-inline constexpr char kSubjectPrompt[] = "对本次提交进行简短描述(必填): ";
-inline constexpr char kBodyPrompt[] = "对本次提交进行完整描述(选填): ";
-inline constexpr char kBreakingChangePrompt[] =
-    "如果当前代码版本与上一版本不兼容, 对变动、变动的理由及迁移的方法进行描述(选填): ";
-inline constexpr char kClosesPrompt[] = "如果本次提交针对某个issue, 列出关闭的issues(选填): ";
-
 // The rows that a terminal of `columns` shows for `text` written from the
 // start of a row, each without its trailing blanks: a row full, the next
 // character goes to the next row; a wide character that does not fit goes

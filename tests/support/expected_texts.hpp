@@ -11,15 +11,14 @@ inline constexpr std::string_view kCatalogueList =
     "[1] feat:\t新的功能\n[2] fix:\t修补错误\n[3] docs:\t文档修改\n[4] style:\t格式变化\n"
     "[5] refactor:\t重构代码\n[6] perf:\t性能提高\n[7] test:\t测试用例\n[8] chore:\t构建变动\n";
 
-// The six prompts, in the order of the questions.
-inline constexpr std::string_view kTypePrompt = "选择或输入一个提交类型(必填): ";
-inline constexpr std::string_view kScopePrompt = "说明本次提交的影响范围(必填): ";
-inline constexpr std::string_view kSubjectPrompt = "对本次提交进行简短描述(必填): ";
-inline constexpr std::string_view kBodyPrompt = "对本次提交进行完整描述(选填): ";
-inline constexpr std::string_view kBreakingPrompt =
+// The six prompts, in the order of the questions, as the tool writes them.
+inline constexpr char kTypePrompt[] = "选择或输入一个提交类型(必填): ";
+inline constexpr char kScopePrompt[] = "说明本次提交的影响范围(必填): ";
+inline constexpr char kSubjectPrompt[] = "对本次提交进行简短描述(必填): ";
+inline constexpr char kBodyPrompt[] = "对本次提交进行完整描述(选填): ";
+inline constexpr char kBreakingPrompt[] =
     "如果当前代码版本与上一版本不兼容, 对变动、变动的理由及迁移的方法进行描述(选填): ";
-inline constexpr std::string_view kClosesPrompt =
-    "如果本次提交针对某个issue, 列出关闭的issues(选填): ";
+inline constexpr char kClosesPrompt[] = "如果本次提交针对某个issue, 列出关闭的issues(选填): ";
 
 // What a dialogue whose every answer is accepted at once shows: the list,
 // then each prompt with the empty line after its answer.

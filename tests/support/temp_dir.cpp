@@ -1,6 +1,7 @@
 #include "support/temp_dir.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
@@ -42,6 +43,16 @@ std::string TempDir::List() const {
   std::string list;
   for (const std::string& name : names) list += (list.empty() ? "" : " ") + name;
   return list;
+}
+
+int ReadToEnd(int fd, std::string& out) {
+  char chunk[65536];
+  for (;;) {
+    ssize_t got = ReadSome(fd, chunk, sizeof chunk);
+    if (got < 0) return errno;
+    if (got == 0) return 0;
+    out.append(chunk, static_cast<std::size_t>(got));
+  }
 }
 
 std::string ReadFile(const std::string& path) {

@@ -27,4 +27,7 @@ class TempDir {
 
 std::string ReadFile(const std::string& path);
 
+// Reads `fd` to end of input, appending to `out`. Returns 0 or an errno value.
+int ReadToEnd(int fd, std::string& out);
+
 }  // namespace ccommit::testing_support

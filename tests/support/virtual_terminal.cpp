@@ -3,16 +3,12 @@
 #include <algorithm>
 #include <utf8proc.h>
 
+#include "text/grapheme.hpp"
+
 namespace ccommit::testing_support {
 
 VirtualTerminal::VirtualTerminal(std::size_t columns, std::size_t rows)
     : columns_(columns), rows_(rows), screen_(rows, std::vector<Cell>(columns)) {}
-
-void VirtualTerminal::PlaceCursor(std::size_t row, std::size_t column) {
-  row_ = std::min(row, rows_ - 1);
-  column_ = std::min(column, columns_ - 1);
-  pending_ = false;
-}
 
 void VirtualTerminal::ClearCells(std::size_t row, std::size_t from, std::size_t to) {
   for (std::size_t c = from; c < to && c < columns_; ++c) screen_[row][c] = Cell{};
@@ -25,24 +21,19 @@ void VirtualTerminal::LineFeed() {
   }
   screen_.erase(screen_.begin());
   screen_.emplace_back(columns_);
-  ++scrolled_;
 }
 
 void VirtualTerminal::Put(char32_t code_point, std::string_view bytes) {
-  int width = utf8proc_charwidth(static_cast<utf8proc_int32_t>(code_point));
-  // Hangul vowel and final jamo join the syllable, as with the C library.
-  if ((code_point >= 0x1160 && code_point <= 0x11FF) || (code_point >= 0xD7B0 && code_point <= 0xD7FF))
-    width = 0;
-  if (after_joiner_) width = 0;
+  // The columns that the C library's wcwidth gives, as the tool has them.
+  const std::size_t w = after_joiner_ ? 0 : CodePointWidth(code_point);
   after_joiner_ = code_point == 0x200D;
-  if (width == 0) {
+  if (w == 0) {
     // Joins the character before the cursor (or under it, on a pending wrap).
     std::size_t c = pending_ ? column_ : column_ > 0 ? column_ - 1 : 0;
     while (c > 0 && screen_[row_][c].continuation) --c;
     screen_[row_][c].text.append(bytes);
     return;
   }
-  const auto w = static_cast<std::size_t>(width);
   if (pending_) {
     column_ = 0;
     LineFeed();

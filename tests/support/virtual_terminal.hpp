@@ -29,14 +29,9 @@ class VirtualTerminal {
   std::size_t cursor_row() const { return row_; }
   std::size_t cursor_column() const { return column_; }
   bool pending_wrap() const { return pending_; }
-  // Rows scrolled off the top so far.
-  std::size_t scrolled() const { return scrolled_; }
   // Escape sequences seen that the model does not know (empty when all
   // were known).
   const std::string& unknown() const { return unknown_; }
-
-  // Moves the cursor, as a terminal's cursor stands before a program starts.
-  void PlaceCursor(std::size_t row, std::size_t column);
 
  private:
   struct Cell {
@@ -55,7 +50,6 @@ class VirtualTerminal {
   std::size_t column_ = 0;
   bool pending_ = false;
   bool after_joiner_ = false;
-  std::size_t scrolled_ = 0;
   std::string partial_;  // an escape sequence or character cut by Feed
   std::string unknown_;
 };

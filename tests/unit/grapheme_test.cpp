@@ -28,6 +28,7 @@ std::vector<Segmented> Segment(std::string_view text) {
 
 constexpr auto kText = Grapheme::Kind::kText;
 constexpr auto kControl = Grapheme::Kind::kControl;
+constexpr auto kFormat = Grapheme::Kind::kFormat;
 constexpr auto kInvalid = Grapheme::Kind::kInvalid;
 
 struct SegmentCase {
@@ -75,7 +76,34 @@ INSTANTIATE_TEST_SUITE_P(
         SegmentCase{"MarkDoesNotJoinAControl", "\t\u0301", {{"\t", kControl, 2}, {"\u0301", kText, 0}}},
         SegmentCase{"OverlongAndSurrogate", "\xC0\xAF\xED\xA0\x80",
                     {{"\xC0", kInvalid, 4}, {"\xAF", kInvalid, 4}, {"\xED", kInvalid, 4},
-                     {"\xA0", kInvalid, 4}, {"\x80", kInvalid, 4}}}),
+                     {"\xA0", kInvalid, 4}, {"\x80", kInvalid, 4}}},
+        // Zero-width, direction and other format characters, and the line
+        // and paragraph separators, each alone, joining nothing: not the
+        // letters around them, nor a mark after them, nor (for a prepended
+        // one) the digit after it.
+        SegmentCase{"FormatCharactersStandAlone", "a\u200Bb\u2028\u2029c\u202Ed\uFEFF\u00AD\u0600\u0661",
+                    {{"a", kText, 1}, {"\u200B", kFormat, 6}, {"b", kText, 1}, {"\u2028", kFormat, 6},
+                     {"\u2029", kFormat, 6}, {"c", kText, 1}, {"\u202E", kFormat, 6}, {"d", kText, 1},
+                     {"\uFEFF", kFormat, 6}, {"\u00AD", kFormat, 6}, {"\u0600", kFormat, 6},
+                     {"\u0661", kText, 1}}},
+        SegmentCase{"MarkDoesNotJoinAFormatCharacter", "\u200B\u0301",
+                    {{"\u200B", kFormat, 6}, {"\u0301", kText, 0}}},
+        SegmentCase{"AstralFormatCharacter", "\U000E0001x", {{"\U000E0001", kFormat, 10}, {"x", kText, 1}}},
+        // A joiner is part of an emoji only between two pictographs.
+        SegmentCase{"JoinerOutsideAnEmojiSequence", "a\u200Db\u200D\U0001F469\u200D",
+                    {{"a", kText, 1}, {"\u200D", kFormat, 6}, {"b", kText, 1}, {"\u200D", kFormat, 6},
+                     {"\U0001F469", kText, 2}, {"\u200D", kFormat, 6}}},
+        SegmentCase{"JoinerAtTheStart", "\u200D\U0001F469", {{"\u200D", kFormat, 6}, {"\U0001F469", kText, 2}}},
+        SegmentCase{"EmojiZwjSequenceWithSkinTone", "\U0001F468\U0001F3FB\u200D\U0001F4BBx",
+                    {{"\U0001F468\U0001F3FB\u200D\U0001F4BB", kText, 4}, {"x", kText, 1}}},
+        // Tags spell a subdivision flag after a pictograph, and nothing
+        // elsewhere.
+        SegmentCase{"EmojiTagSequence",
+                    "\U0001F3F4\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067\U000E007Fx",
+                    {{"\U0001F3F4\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067\U000E007F", kText, 2},
+                     {"x", kText, 1}}},
+        SegmentCase{"TagsOutsideAnEmoji", "a\U000E0067\U000E007F",
+                    {{"a", kText, 1}, {"\U000E0067", kFormat, 10}, {"\U000E007F", kFormat, 10}}}),
     [](const testing::TestParamInfo<SegmentCase>& info) { return std::string(info.param.name); });
 
 TEST(GraphemeTest, AVeryLongRunOfMarksIsCutIntoBoundedPieces) {
@@ -96,6 +124,8 @@ TEST(GraphemeTest, BackwardAndForwardAgree) {
       "ab界面e\u0301\U0001F1E8\U0001F1F3\U0001F1EF\U0001F1F5\U0001F1F0x",
       "\U0001F468\u200D\U0001F469\u200D\U0001F467\U0001F44D\U0001F3FB\xFF\x80\t\u0301z",
       std::string("\u0600\u0661a\u1100\u1161\u11A8\u1100") + long_marks + "q\xE7\x95\x8C\xE7\x95",
+      "a\u200Bb\u200D\U0001F468\u200D\U0001F469\u200Dc\u0301\u200D\u0600\u0661\U0001F3F4\U000E0067"
+      "\U000E007F\U000E0067\u202Ez\u200D\u200D\U0001F469",
   };
   for (const std::string& text : texts) {
     std::vector<std::size_t> boundaries = {0};
@@ -115,10 +145,10 @@ TEST(GraphemeTest, EscapedForms) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"\x01", "^A"}, {"\t", "^I"}, {"\x1B", "^["}, {"\x1F", "^_"}, {std::string(1, '\0'), "^@"},
       {"\x7F", "^?"}, {"\u0085", "\\u0085"}, {"\u009F", "\\u009f"}, {"\xFF", "\\xff"},
-      {"\x80", "\\x80"}};
+      {"\x80", "\\x80"}, {"\u200B", "\\u200b"}, {"\u200D", "\\u200d"}, {"\u2028", "\\u2028"},
+      {"\u202E", "\\u202e"}, {"\uFEFF", "\\ufeff"}, {"\U000E0001", "\\U000e0001"}};
   for (const auto& [grapheme, shown] : cases) {
-    char scratch[8];
-    std::string_view form = EscapedForm(grapheme, scratch);
+    std::string form = EscapedForm(grapheme);
     EXPECT_EQ(form, shown);
     EXPECT_EQ(form.size(), NextGrapheme(grapheme, 0).width) << shown;
   }

@@ -75,6 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"ChinesePromptAndAnswer", "范围: ", "界面界", 8, {{0, 6}, {1, 0}, {1, 2}}, {1, 4}},
         LayoutCase{"EscapedFormsRunOverTheRowsEnd", "P>", "\xFF" "a\t", 4,
                    {{0, 2}, {1, 2}, {1, 3}}, {2, 1}},
+        LayoutCase{"FormatCharactersAreEscapedForms", "P>", "a\u200Bb", 5, {{0, 2}, {0, 3}, {1, 4}}, {2, 0}},
         LayoutCase{"PromptFillingARowExactly", "1234", "a", 4, {{1, 0}}, {1, 1}},
         LayoutCase{"MarksTakeNoColumn", "P>", "e\u0301\u0302x", 4, {{0, 2}, {0, 3}}, {1, 0}},
         LayoutCase{"LoneMarkAtTheStart", "P>", "\u0301a", 4, {{0, 2}, {0, 2}}, {0, 3}},

@@ -8,6 +8,7 @@
 
 #include "base/fd_io.hpp"
 #include "support/expected_texts.hpp"
+#include "support/temp_dir.hpp"
 
 namespace ccommit {
 namespace {
@@ -47,7 +48,7 @@ class QuestionnaireTest : public testing::Test {
     out_->Flush();
     std::string shown;
     ::lseek(fileno(out_file_), 0, SEEK_SET);
-    EXPECT_EQ(ReadToEnd(fileno(out_file_), shown), 0);
+    EXPECT_EQ(testing_support::ReadToEnd(fileno(out_file_), shown), 0);
     return shown;
   }
   // The rest of the input, read past the reader's buffer: what a later

@@ -20,8 +20,7 @@ std::string Shown(std::string_view text) {
   std::string shown;
   for (std::size_t i = 0; i < text.size();) {
     Grapheme g = NextGrapheme(text, i);
-    char scratch[8];
-    shown += g.kind == Grapheme::Kind::kText ? text.substr(i, g.length) : EscapedForm(text.substr(i, g.length), scratch);
+    AppendShown(shown, text.substr(i, g.length), g);
     i += g.length;
   }
   return shown;
@@ -132,6 +131,20 @@ TEST_F(PainterTest, EscapedFormsAndMarks) {
   EXPECT_EQ(buffer_.text(), "a\xFF\u0085" "b");
 }
 
+// Zero-width and format characters are shown escaped, each on its own: the
+// screen shows every character of the answer, and none turns what follows
+// around. A joiner shows until a pictograph after it makes an emoji
+// sequence with the one before it.
+TEST_F(PainterTest, FormatCharactersAreShownEscaped) {
+  Start("> ", 40, 5);
+  Keys("a\u200Bb\u2028c\u202Edef\uFEFFgZ");
+  EXPECT_EQ(terminal_->Rows()[2], "> a\\u200bb\\u2028c\\u202edef\\ufeffgZ");
+  Keys("\x15\U0001F468\u200D");
+  EXPECT_EQ(terminal_->Rows()[2], "> \U0001F468\\u200d");
+  Keys("\U0001F469");
+  EXPECT_EQ(terminal_->Rows()[2], "> \U0001F468\u200D\U0001F469");
+}
+
 TEST_F(PainterTest, AnswerTallerThanTheScreenShowsAWindow) {
   Start("P> ", 10, 4);
   std::string keys;
@@ -148,7 +161,8 @@ TEST_F(PainterTest, AnswerTallerThanTheScreenShowsAWindow) {
 // after each key the screen is exactly what the layout says.
 TEST_F(PainterTest, RandomEditsKeepTheScreenExact) {
   const std::vector<std::string> keys = {"a", "界", "e\u0301", "\xFF", "\t", "\U0001F1E8", " ", "面面面",
-                                         "\U0001F44D\U0001F3FB", "xyz", "\x7F", "\x1B[3~", "\x1B[D",
+                                         "\U0001F44D\U0001F3FB", "xyz", "\u200B", "\u200D", "\U0001F469",
+                                         "\u202E", "\x7F", "\x1B[3~", "\x1B[D",
                                          "\x1B[C", "\x01", "\x05", "\x17", "\x0B"};
   for (std::size_t width : {3u, 5u, 9u, 16u}) {
     std::mt19937 random(static_cast<unsigned>(width));
