@@ -91,7 +91,8 @@ EditBuffer::Change EditBuffer::EraseWordBefore() {
   bool in_word = false;
   while (start > 0) {
     const std::size_t previous = back.Previous();
-    const bool space = TrimWhiteSpace(std::string_view(text_).substr(previous, start - previous)).empty();
+    const std::string_view grapheme = std::string_view(text_).substr(previous, start - previous);
+    const bool space = TrimWhiteSpace(grapheme).empty();
     if (space && in_word) break;
     in_word = in_word || !space;
     start = previous;

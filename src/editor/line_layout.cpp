@@ -19,7 +19,8 @@ Placement PlaceGrapheme(ScreenPoint at, std::string_view bytes, const Grapheme& 
     return {at, {at.row + total / width, total % width}};
   }
   if (grapheme.width == 0) return {at, at};
-  return PlaceTextCells(at, bytes, grapheme, width, [](ScreenPoint, std::string_view, std::size_t) {});
+  return PlaceTextCells(at, bytes, grapheme, width,
+                        [](ScreenPoint, std::string_view, std::size_t) {});
 }
 
 LineLayout::LineLayout(std::string_view prompt, std::size_t width)

@@ -23,9 +23,10 @@ class FrameFiller {
       return true;
     }
     if (g.width == 0) return JoinBefore(placed.start, bytes);
-    PlaceTextCells(at, bytes, g, width_, [this](ScreenPoint p, std::string_view part, std::size_t columns) {
-      PutWide(p, std::string(part), columns);
-    });
+    PlaceTextCells(at, bytes, g, width_,
+                   [this](ScreenPoint p, std::string_view part, std::size_t columns) {
+                     PutWide(p, std::string(part), columns);
+                   });
     return true;
   }
 

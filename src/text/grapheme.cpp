@@ -131,7 +131,8 @@ std::size_t IndexInRun(std::string_view text, std::size_t q, std::size_t limit) 
 // in its run is `index`.
 std::size_t GraphemeStartOf(std::string_view text, std::size_t q, std::size_t index) {
   if (index >= kCountedRunCodePoints) return q;
-  for (std::size_t k = index % kMaxGraphemeCodePoints; k > 0; --k) q = CharacterStartAt(text, q - 1);
+  for (std::size_t k = index % kMaxGraphemeCodePoints; k > 0; --k)
+    q = CharacterStartAt(text, q - 1);
   return q;
 }
 
@@ -180,7 +181,8 @@ Grapheme GraphemeWalker::Next() {
   std::size_t next_index = 0;
   while (offset_ < text_.size()) {
     const Character next = CharacterAt(text_, offset_);
-    if (!JoinsNaturally(text_, previous_start, previous, offset_, next, regional_indicators_)) break;
+    if (!JoinsNaturally(text_, previous_start, previous, offset_, next, regional_indicators_))
+      break;
     if (count == limit) {
       // Cut: the next code point goes on the same run.
       next_index = std::min(index_ + count, kCountedRunCodePoints);

@@ -184,7 +184,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(GraphemeTest, ALongRunIsCutTheSameWayFromAnywhere) {
   const std::string text = "e" + Repeated("\u0301", 299);
   std::vector<std::size_t> lengths;
-  for (std::size_t i = 0; i < text.size();) lengths.push_back(NextGrapheme(text, i).length), i += lengths.back();
+  for (std::size_t i = 0; i < text.size(); i += lengths.back())
+    lengths.push_back(NextGrapheme(text, i).length);
   ASSERT_EQ(lengths.size(), 4 + (300 - kCountedRunCodePoints));
   EXPECT_EQ(lengths[0], 1u + 31 * 2);
   for (std::size_t k = 1; k < 4; ++k) EXPECT_EQ(lengths[k], 32u * 2) << k;
