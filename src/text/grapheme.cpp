@@ -62,8 +62,17 @@ bool IsRegionalIndicator(const Character& c) {
 // Regional indicators in a row that end right before `q`, counted up to
 // kCountedRunCodePoints (each takes four bytes).
 std::size_t RegionalIndicatorsBefore(std::string_view text, std::size_t q) {
+  // U+1F1E6..U+1F1FF are F0 9F 87 A6..BF: compared as bytes, as a long run
+  // of them is counted often.
+  const auto is_indicator = [text](std::size_t at) {
+    const auto byte = [text, at](std::size_t k) {
+      return static_cast<unsigned char>(text[at + k]);
+    };
+    return byte(0) == 0xF0 && byte(1) == 0x9F && byte(2) == 0x87 && byte(3) >= 0xA6 &&
+           byte(3) <= 0xBF;
+  };
   std::size_t count = 0;
-  while (count < kCountedRunCodePoints && q >= 4 && IsRegionalIndicator(CharacterAt(text, q - 4))) {
+  while (count < kCountedRunCodePoints && q >= 4 && is_indicator(q - 4)) {
     ++count;
     q -= 4;
   }
