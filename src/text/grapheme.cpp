@@ -60,8 +60,9 @@ bool IsRegionalIndicator(const Character& c) {
 }
 
 // Regional indicators in a row that end right before `q`, counted up to
-// kCountedRunCodePoints (each takes four bytes).
-std::size_t RegionalIndicatorsBefore(std::string_view text, std::size_t q) {
+// `limit` (each takes four bytes).
+std::size_t RegionalIndicatorsBefore(std::string_view text, std::size_t q,
+                                     std::size_t limit = kCountedRunCodePoints) {
   // U+1F1E6..U+1F1FF are F0 9F 87 A6..BF: compared as bytes, as a long run
   // of them is counted often.
   const auto is_indicator = [text](std::size_t at) {
@@ -72,7 +73,7 @@ std::size_t RegionalIndicatorsBefore(std::string_view text, std::size_t q) {
            byte(3) <= 0xBF;
   };
   std::size_t count = 0;
-  while (count < kCountedRunCodePoints && q >= 4 && is_indicator(q - 4)) {
+  while (count < limit && q >= 4 && is_indicator(q - 4)) {
     ++count;
     q -= 4;
   }
@@ -222,7 +223,13 @@ std::size_t GraphemeBackWalker::Previous() {
   // Looking back twice as far as needed tells of the code points before
   // this one too, so that a long run costs a bounded amount per step.
   const std::size_t index = IndexInRun(text_, q, 2 * kCountedRunCodePoints);
-  if (index >= kCountedRunCodePoints) singles_ = index - kCountedRunCodePoints;
+  if (index >= kCountedRunCodePoints) {
+    singles_ = index - kCountedRunCodePoints;
+  } else if (index == 0 && IsRegionalIndicator(CharacterAt(text_, q))) {
+    // Deep in a run of regional indicators, each stands alone.
+    const std::size_t before = RegionalIndicatorsBefore(text_, q, 2 * kCountedRunCodePoints);
+    if (before >= kCountedRunCodePoints) singles_ = before - kCountedRunCodePoints;
+  }
   offset_ = GraphemeStartOf(text_, q, index);
   return offset_;
 }
