@@ -20,8 +20,9 @@ figure in bench/run's layout, each beside its goal:
       256 KiB and at 1 MiB, and then Home, End, 1,000 Left, 1,000 Backspace
       and Ctrl-W on it: the 1 MiB time over the 256 KiB time of each step
       (linear when at most 4.5), and the time per key press on the 1 MiB
-      answer (under a millisecond). Each step ends with Ctrl-L, whose
-      clearing of the screen tells that every key before it is done.
+      answer (under a millisecond), the medians of a few runs. Each step
+      ends with Ctrl-L, whose clearing of the screen tells that every key
+      before it is done.
 """
 
 import fcntl
@@ -273,9 +274,13 @@ def step_times(program, text):
 def figure_kinds(program):
     kinds = ("ASCII", "CJK", "marks", "ZWJ chain", "flags", "invalid", "controls")
     chosen = os.environ.get("BENCH_EDITOR_KINDS")  # some of them, by name, comma-separated
+    def medians(text):
+        runs = [step_times(program, text) for _ in range(RUNS)]
+        return {name: statistics.median(run[name] for run in runs) for name in runs[0]}
+
     for kind in kinds if chosen is None else chosen.split(","):
-        small = step_times(program, kind_of_text(kind, 256 << 10))
-        large = step_times(program, kind_of_text(kind, 1 << 20))
+        small = medians(kind_of_text(kind, 256 << 10))
+        large = medians(kind_of_text(kind, 1 << 20))
         ratios = {name: large[name] / max(small[name], 1e-3) for name, _, _ in STEPS}
         per_key = {name: max(large[name] - large["Ctrl-L"], 0) / presses
                    for name, _, presses in STEPS if name != "paste"}
