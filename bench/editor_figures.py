@@ -14,6 +14,15 @@ figure in bench/run's layout, each beside its goal:
       time, with the cursor on the screen's bottom row (7b) and on its top
       row (7c), where an insertion moves every character below it: at most
       the size of the screen, rows x columns.
+  7d  For answers of each kind of text (ASCII, CJK, combining marks on one
+      base, a chain of emoji joined by zero-width joiners, regional
+      indicators, bytes that are not UTF-8, control characters), pasted at
+      256 KiB and at 1 MiB, and then Home, End, 1,000 Left, 1,000 Backspace
+      and Ctrl-W on it: the 1 MiB time over the 256 KiB time of each step
+      (linear when at most 4.5), and the time per key press on the 1 MiB
+      answer (under a millisecond), the medians of a few runs. Each step
+      ends with Ctrl-L, whose clearing of the screen tells that every key
+      before it is done.
 """
 
 import fcntl
@@ -212,12 +221,92 @@ def figure_keys(program):
              " bytes; the cursor in the middle of a 100 KiB answer, on the screen's %s row" % where)
 
 
+CLEAR_SCREEN = b"\x1b[H\x1b[2J"  # what Ctrl-L makes ccommit write first
+
+
+def kind_of_text(kind, size):
+    """About `size` bytes of one kind of text, whole characters only."""
+    units = {
+        "ASCII": b"fix the parser ",
+        "CJK": "修改界面测试，".encode(),
+        "marks": "\u0301".encode(),
+        "ZWJ chain": "\u200d\U0001F469".encode(),
+        "flags": "\U0001F1E8\U0001F1F3".encode(),
+        "invalid": b"\x80\xff\xe7\x95",
+        "controls": b"\t\x0e\x10\x18",
+    }
+    head = {"marks": b"e", "ZWJ chain": "\U0001F468".encode()}.get(kind, b"")
+    unit = units[kind]
+    return head + unit * ((size - len(head)) // len(unit))
+
+
+def timed_step(terminal, keys):
+    """Milliseconds from sending `keys` to the screen cleared by a Ctrl-L
+    after them."""
+    start = len(terminal.output)
+    began = time.perf_counter()
+    terminal.send(keys + b"\x0c")
+    terminal.wait_for(CLEAR_SCREEN, start, timeout=600)
+    elapsed = (time.perf_counter() - began) * 1e3
+    terminal.settle(0.05, 0.05)
+    return elapsed
+
+
+STEPS = (("paste", None, 1), ("Home", b"\x1b[H", 1), ("End", b"\x1b[F", 1),
+         ("1,000 Left", b"\x1b[D" * 1000, 1000), ("1,000 Backspace", b"\x7f" * 1000, 1000),
+         ("Ctrl-W", b"\x17", 1))
+
+
+def step_times(program, text):
+    terminal = Terminal(program)
+    try:
+        terminal.to_body_question()
+        times = {}
+        for name, keys, _ in STEPS:
+            times[name] = timed_step(terminal, text if keys is None else keys)
+        # What Ctrl-L and the way through the terminal cost by themselves.
+        times["Ctrl-L"] = statistics.median(timed_step(terminal, b"") for _ in range(5))
+        return times
+    finally:
+        terminal.finish()
+
+
+def figure_kinds(program):
+    kinds = ("ASCII", "CJK", "marks", "ZWJ chain", "flags", "invalid", "controls")
+    chosen = os.environ.get("BENCH_EDITOR_KINDS")  # some of them, by name, comma-separated
+    def medians(text):
+        runs = [step_times(program, text) for _ in range(RUNS)]
+        return {name: statistics.median(run[name] for run in runs) for name in runs[0]}
+
+    for kind in kinds if chosen is None else chosen.split(","):
+        small = medians(kind_of_text(kind, 256 << 10))
+        large = medians(kind_of_text(kind, 1 << 20))
+        ratios = {name: large[name] / max(small[name], 1e-3) for name, _, _ in STEPS}
+        per_key = {name: max(large[name] - large["Ctrl-L"], 0) / presses
+                   for name, _, presses in STEPS if name != "paste"}
+        worst_ratio = max(ratios.values())
+        worst_key = max(per_key.values())
+        line("7d", "editor, %s" % kind,
+             "ratios " + ", ".join("%s %.2f" % (name, ratios[name]) for name, _, _ in STEPS),
+             "ratio <= 4.50, key < 1 ms",
+             "met" if worst_ratio <= 4.5 and worst_key < 1 else "MISSED")
+        note("1 MiB: " + ", ".join("%s %.1f ms" % (name, large[name]) for name, _, _ in STEPS) +
+             "; per key " + ", ".join("%s %.3f ms" % (name, per_key[name]) for name in per_key) +
+             " (less Ctrl-L's own %.1f ms)" % large["Ctrl-L"])
+        note("256 KiB: " + ", ".join("%s %.1f ms" % (name, small[name]) for name, _, _ in STEPS))
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit("usage: editor_figures.py CCOMMIT")
     program = os.path.abspath(sys.argv[1])
-    figure_paste(program)
-    figure_keys(program)
+    figures = os.environ.get("BENCH_EDITOR_FIGURES", "paste keys kinds").split()
+    if "paste" in figures:
+        figure_paste(program)
+    if "keys" in figures:
+        figure_keys(program)
+    if "kinds" in figures:
+        figure_kinds(program)
 
 
 if __name__ == "__main__":

@@ -1,7 +1,8 @@
 // The line editor's pure parts on any key sequence: the first two bytes
 // choose the terminal's width and height, the rest are keys. Checked after
 // every key: the answer is the bytes inserted minus those erased (each edit
-// changes exactly what its key names, at the cursor); the cursor stays on a
+// changes exactly what its key names, at the cursor; an insertion is what
+// typing its bytes one by one gives, whatever its split); the cursor stays on a
 // character boundary; no character is laid out past the right edge; what is
 // written to the terminal is valid UTF-8 with no raw control other than
 // ESC, CR and LF.
@@ -37,9 +38,19 @@ void CheckEdit(KeyAction action, std::string_view bytes, const std::string& befo
   const std::string& after = buffer.text();
   const std::size_t removed = before.size() - std::min(before.size(), after.size());
   switch (action) {
-    case KeyAction::kInsert:
-      FUZZ_CHECK(after == before.substr(0, cursor) + std::string(bytes) + before.substr(cursor));
+    case KeyAction::kInsert: {
+      // What typing the bytes one by one gives, and the same split in two.
+      FUZZ_CHECK(after.size() == before.size() + bytes.size() &&
+                 after.compare(0, cursor, before, 0, cursor) == 0);
+      EditBuffer by_bytes(before, cursor);
+      for (char byte : bytes) by_bytes.Insert(std::string_view(&byte, 1));
+      FUZZ_CHECK(by_bytes.text() == after && by_bytes.cursor() == buffer.cursor());
+      EditBuffer halves(before, cursor);
+      halves.Insert(bytes.substr(0, bytes.size() / 2));
+      halves.Insert(bytes.substr(bytes.size() / 2));
+      FUZZ_CHECK(halves.text() == after && halves.cursor() == buffer.cursor());
       break;
+    }
     case KeyAction::kEraseBefore:
     case KeyAction::kEraseWordBefore:
       FUZZ_CHECK(IsErasure(before, after, cursor - removed, cursor));

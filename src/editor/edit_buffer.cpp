@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "text/grapheme.hpp"
+#include "text/white_space.hpp"
 
 namespace ccommit {
 
@@ -38,9 +39,28 @@ EditBuffer::Change EditBuffer::Insert(std::string_view bytes) {
   if (bytes.empty()) return {false, cursor_};
   // A character that changes shape with what is added (a base that gets a
   // combining mark) is drawn again from its start.
-  std::size_t from = PreviousGraphemeStart(text_, cursor_);
-  text_.insert(cursor_, bytes);
-  cursor_ = GraphemeBoundaryAtOrAfter(text_, cursor_ + bytes.size());
+  const std::size_t from = PreviousGraphemeStart(text_, cursor_);
+  if (cursor_ == text_.size()) {
+    text_.append(bytes);
+    cursor_ = text_.size();
+    return {true, from};
+  }
+  // As if typed byte by byte, so that the bytes give the same answer however
+  // they are split into reads: after each, the cursor goes on to the end of
+  // the character it is in, and what it passed (marks that a base typed
+  // before them took) stays before what comes next.
+  const std::string rest = text_.substr(cursor_);
+  text_.resize(cursor_);
+  std::size_t taken = 0;  // bytes of `rest` now before the cursor
+  for (const char byte : bytes) {
+    text_ += byte;
+    if (taken == rest.size()) continue;
+    const std::size_t joined = BytesJoinedAcross(text_, std::string_view(rest).substr(taken));
+    text_.append(rest, taken, joined);
+    taken += joined;
+  }
+  cursor_ = text_.size();
+  text_.append(rest, taken);
   return {true, from};
 }
 
@@ -66,15 +86,15 @@ EditBuffer::Change EditBuffer::EraseToStart() { return EraseRange(0, cursor_); }
 EditBuffer::Change EditBuffer::EraseToEnd() { return EraseRange(cursor_, text_.size()); }
 
 EditBuffer::Change EditBuffer::EraseWordBefore() {
+  GraphemeBackWalker back(text_, cursor_);
   std::size_t start = cursor_;
+  bool in_word = false;
   while (start > 0) {
-    std::size_t previous = PreviousGraphemeStart(text_, start);
-    if (!IsWhiteSpaceGrapheme(text_, previous)) break;
-    start = previous;
-  }
-  while (start > 0) {
-    std::size_t previous = PreviousGraphemeStart(text_, start);
-    if (IsWhiteSpaceGrapheme(text_, previous)) break;
+    const std::size_t previous = back.Previous();
+    const std::string_view grapheme = std::string_view(text_).substr(previous, start - previous);
+    const bool space = TrimWhiteSpace(grapheme).empty();
+    if (space && in_word) break;
+    in_word = in_word || !space;
     start = previous;
   }
   return EraseRange(start, cursor_);

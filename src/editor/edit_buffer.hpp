@@ -44,8 +44,11 @@ class EditBuffer {
   // kInsert).
   Applied Apply(KeyAction action, std::string_view bytes);
 
-  // Inserts `bytes` at the cursor and puts the cursor after them (after the
-  // character they end in, when they join the text that follows).
+  // Inserts `bytes` at the cursor as if typed one by one: the cursor goes
+  // after each, on to the end of the character it then stands in when that
+  // joins the text that follows (a base typed before combining marks takes
+  // them), and what it passed stays before the next. So the bytes give the
+  // same answer and cursor however they are split into calls.
   Change Insert(std::string_view bytes);
   Change EraseBefore();   // Backspace
   Change EraseAt();       // Delete

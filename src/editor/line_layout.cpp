@@ -4,9 +4,6 @@
 
 namespace ccommit {
 
-namespace {
-
-// One code point of `columns` (> 0) after `at`.
 Placement PlaceCell(ScreenPoint at, std::size_t columns, std::size_t width) {
   ScreenPoint start = at;
   if (at.column > 0 && at.column + columns > width) start = {at.row + 1, 0};
@@ -15,8 +12,6 @@ Placement PlaceCell(ScreenPoint at, std::size_t columns, std::size_t width) {
   return {start, {start.row, end_column}};
 }
 
-}  // namespace
-
 Placement PlaceGrapheme(ScreenPoint at, std::string_view bytes, const Grapheme& grapheme,
                         std::size_t width) {
   if (grapheme.kind != Grapheme::Kind::kText) {
@@ -24,15 +19,8 @@ Placement PlaceGrapheme(ScreenPoint at, std::string_view bytes, const Grapheme& 
     return {at, {at.row + total / width, total % width}};
   }
   if (grapheme.width == 0) return {at, at};
-  if (grapheme.runs <= 1) return PlaceCell(at, grapheme.width, width);
-  const GraphemeCells cells = CellsOf(bytes);
-  Placement placed{at, at};
-  for (std::size_t i = 0; i < cells.count; ++i) {
-    const Placement cell = PlaceCell(placed.end, cells.runs[i].width, width);
-    if (i == 0) placed.start = cell.start;
-    placed.end = cell.end;
-  }
-  return placed;
+  return PlaceTextCells(at, bytes, grapheme, width,
+                        [](ScreenPoint, std::string_view, std::size_t) {});
 }
 
 LineLayout::LineLayout(std::string_view prompt, std::size_t width)
@@ -58,8 +46,9 @@ LineLayout::Located LineLayout::Walk(std::string_view answer, std::size_t checkp
   const bool extends = checkpoint + 1 == checkpoints_.size();
   Located here = checkpoints_[checkpoint];
   std::size_t last_saved = here.offset;
+  GraphemeWalker graphemes(answer, here.offset);
   while (here.offset < answer.size()) {
-    const Grapheme g = NextGrapheme(answer, here.offset);
+    const Grapheme g = graphemes.Next();
     const Placement placed =
         PlaceGrapheme(here.point, answer.substr(here.offset, g.length), g, width_);
     if (stop(here.offset, placed)) break;
@@ -97,6 +86,15 @@ LineLayout::Located LineLayout::FirstReaching(std::string_view answer, std::size
   return Walk(answer, checkpoint, [row_start](std::size_t, const Placement& placed) {
     return placed.end > row_start || placed.start >= row_start;
   });
+}
+
+std::size_t LineLayout::LastOffsetAt(std::size_t offset, ScreenPoint at) const {
+  auto after = std::upper_bound(
+      checkpoints_.begin(), checkpoints_.end(), at,
+      [](const ScreenPoint& value, const Located& c) { return value < c.point; });
+  if (after == checkpoints_.begin()) return offset;
+  const Located& last = *(after - 1);
+  return last.point == at && last.offset > offset ? last.offset : offset;
 }
 
 }  // namespace ccommit

@@ -36,6 +36,36 @@ struct Placement {
 Placement PlaceGrapheme(ScreenPoint at, std::string_view bytes, const Grapheme& grapheme,
                         std::size_t width);
 
+// Places one code point of `columns` (> 0) after `at`, as PlaceGrapheme
+// does.
+Placement PlaceCell(ScreenPoint at, std::size_t columns, std::size_t width);
+
+// Places a text grapheme that takes columns as PlaceGrapheme does, and
+// calls `cell(start, bytes, columns)` for each part of it that a terminal
+// puts in cells of its own: the whole grapheme, or, for one of several
+// code points that take columns, each such code point with the zero-width
+// ones after it.
+template <class Cell>
+Placement PlaceTextCells(ScreenPoint at, std::string_view bytes, const Grapheme& grapheme,
+                         std::size_t width, Cell&& cell) {
+  if (grapheme.runs <= 1) {
+    const Placement placed = PlaceCell(at, grapheme.width, width);
+    cell(placed.start, bytes, grapheme.width);
+    return placed;
+  }
+  const GraphemeCells cells = CellsOf(bytes);
+  Placement placed{at, at};
+  for (std::size_t i = 0; i < cells.count; ++i) {
+    const GraphemeCells::Run& run = cells.runs[i];
+    const std::size_t end = i + 1 < cells.count ? cells.runs[i + 1].offset : bytes.size();
+    const Placement part = PlaceCell(placed.end, run.width, width);
+    cell(part.start, bytes.substr(run.offset, end - run.offset), run.width);
+    if (i == 0) placed.start = part.start;
+    placed.end = part.end;
+  }
+  return placed;
+}
+
 // The layout of a prompt and an answer on rows of a given width, with the
 // answer starting where the prompt ends. Finding a point costs work in
 // proportion to the distance from the nearest checkpoint before it, not to
@@ -66,6 +96,10 @@ class LineLayout {
   // The first grapheme of the answer that is drawn on row `row` or later,
   // or the end of the answer.
   Located FirstReaching(std::string_view answer, std::size_t row);
+  // The furthest offset from `offset` (a boundary where drawing goes on at
+  // `at`) that the checkpoints show is still at `at`: the graphemes in
+  // between take no columns.
+  std::size_t LastOffsetAt(std::size_t offset, ScreenPoint at) const;
 
  private:
   static constexpr std::size_t kCheckpointSpacing = 256;

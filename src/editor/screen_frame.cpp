@@ -10,33 +10,23 @@ class FrameFiller {
       : rows_(rows), top_(top), width_(width) {}
 
   // Puts the grapheme `bytes` placed at `placed` (drawing went on from `at`).
-  void Fill(std::string_view bytes, const Grapheme& g, ScreenPoint at, const Placement& placed) {
+  // False when it is a zero-width one that joins no cell, or a cell that
+  // holds all it shows already.
+  bool Fill(std::string_view bytes, const Grapheme& g, ScreenPoint at, const Placement& placed) {
     if (g.kind != Grapheme::Kind::kText) {
       ScreenPoint p = placed.start;
       for (char c : EscapedForm(bytes)) {
         Put(p, {std::string(1, c), 1, false, true});
         p = Next(p, 1);
       }
-      return;
+      return true;
     }
-    if (g.width == 0) {
-      JoinBefore(placed.start, bytes);
-      return;
-    }
-    if (g.runs <= 1) {
-      PutWide(placed.start, std::string(bytes), g.width);
-      return;
-    }
-    // Code point by code point, as the terminal fills the cells.
-    const GraphemeCells cells = CellsOf(bytes);
-    ScreenPoint p = at;
-    for (std::size_t i = 0; i < cells.count; ++i) {
-      const std::size_t columns = cells.runs[i].width;
-      if (p.column > 0 && p.column + columns > width_) p = {p.row + 1, 0};
-      const std::size_t next = i + 1 < cells.count ? cells.runs[i + 1].offset : bytes.size();
-      PutWide(p, std::string(bytes.substr(cells.runs[i].offset, next - cells.runs[i].offset)), columns);
-      p = Next(p, columns);
-    }
+    if (g.width == 0) return JoinBefore(placed.start, bytes);
+    PlaceTextCells(at, bytes, g, width_,
+                   [this](ScreenPoint p, std::string_view part, std::size_t columns) {
+                     PutWide(p, std::string(part), columns);
+                   });
+    return true;
   }
 
  private:
@@ -57,22 +47,28 @@ class FrameFiller {
   }
 
   // A zero-width character joins the character before it: the one to its
-  // left, or the last one of the row above when it starts a row.
-  void JoinBefore(ScreenPoint p, std::string_view bytes) {
+  // left, or the last one of the row above when it starts a row. A cell
+  // takes no more than a few graphemes' worth of them: a terminal shows no
+  // more, and what is written for a cell stays bounded.
+  bool JoinBefore(ScreenPoint p, std::string_view bytes) {
     ScreenPoint before;
     if (p.column > 0) {
       before = {p.row, p.column - 1};
     } else if (p.row > 0) {
       before = {p.row - 1, width_ - 1};
     } else {
-      return;
+      return false;
     }
-    if (!Shows(before)) return;
+    if (!Shows(before)) return false;
     FrameRow& row = rows_[before.row - top_];
     std::size_t c = before.column;
     while (c > 0 && row[c].continuation) --c;
-    if (!row[c].text.empty()) row[c].text.append(bytes);
+    if (row[c].text.empty() || row[c].text.size() >= kLargestJoinedCell) return false;
+    row[c].text.append(bytes);
+    return true;
   }
+
+  static constexpr std::size_t kLargestJoinedCell = 4 * 4 * kMaxGraphemeCodePoints;
 
   std::vector<FrameRow>& rows_;
   std::size_t top_;
@@ -96,16 +92,24 @@ Frame ComposeFrame(LineLayout& layout, std::string_view answer, std::size_t top,
   const ScreenPoint window_end{top + height, 0};
 
   // Places and fills the graphemes of `text` from `offset`; false when the
-  // window's end stopped it.
-  const auto fill_run = [&](std::string_view text, std::size_t offset, ScreenPoint& at) {
-    while (offset < text.size()) {
-      const Grapheme g = NextGrapheme(text, offset);
+  // window's end stopped it. In the answer, zero-width graphemes that fill
+  // nothing are passed over as far as the layout knows them to take no
+  // columns, so that a long run of them costs little.
+  const auto fill_run = [&](std::string_view text, std::size_t offset, ScreenPoint& at,
+                            bool in_answer) {
+    GraphemeWalker graphemes(text, offset);
+    while (graphemes.offset() < text.size()) {
+      offset = graphemes.offset();
+      const Grapheme g = graphemes.Next();
       const std::string_view bytes = text.substr(offset, g.length);
       const Placement placed = PlaceGrapheme(at, bytes, g, width);
       if (placed.start >= window_end) return false;
-      filler.Fill(bytes, g, at, placed);
+      const bool filled = filler.Fill(bytes, g, at, placed);
       at = placed.end;
-      offset += g.length;
+      if (!filled && in_answer && g.width == 0) {
+        const std::size_t skip_to = layout.LastOffsetAt(offset + g.length, at);
+        if (skip_to > offset + g.length) graphemes = GraphemeWalker(text, skip_to);
+      }
     }
     return true;
   };
@@ -113,14 +117,14 @@ Frame ComposeFrame(LineLayout& layout, std::string_view answer, std::size_t top,
   ScreenPoint at;
   std::size_t offset = 0;
   if (layout.prompt_end() > ScreenPoint{top, 0}) {
-    if (!fill_run(layout.prompt(), 0, at)) return frame;
+    if (!fill_run(layout.prompt(), 0, at, false)) return frame;
     at = layout.prompt_end();
   } else {
     const LineLayout::Located first = layout.FirstReaching(answer, top);
     offset = first.offset;
     at = first.point;
   }
-  if (fill_run(answer, offset, at) && at < window_end) frame.end = at;
+  if (fill_run(answer, offset, at, true) && at < window_end) frame.end = at;
   return frame;
 }
 

@@ -427,8 +427,8 @@ std::string ScreenPainter::Finish(const EditBuffer& buffer, bool line_end) {
       out += kClearLine;
     }
     if (from_row == 0) out += layout_.prompt();
-    while (offset < answer.size()) {
-      const Grapheme g = NextGrapheme(answer, offset);
+    for (GraphemeWalker graphemes(answer, offset); offset < answer.size();) {
+      const Grapheme g = graphemes.Next();
       AppendShown(out, answer.substr(offset, g.length), g, kReverseVideo, kNormalVideo);
       offset += g.length;
     }

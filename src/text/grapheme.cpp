@@ -1,5 +1,8 @@
 #include "text/grapheme.hpp"
 
+#include <algorithm>
+#include <string>
+
 #include <utf8proc.h>
 
 #include "text/printable.hpp"
@@ -62,53 +65,127 @@ Character CharacterAt(std::string_view text, std::size_t i) {
   return {d.code_point, d.length, true};
 }
 
-// Whether a grapheme boundary lies before the character at `q` (a character
-// start) whatever precedes the character before it: the rules that look
-// further back (emoji sequences, pairs of regional indicators) cannot apply
-// there.
-bool IsCertainBoundary(std::string_view text, std::size_t q) {
-  if (q == 0 || q >= text.size()) return true;
-  Character after = CharacterAt(text, q);
-  Character before = CharacterAt(text, CharacterStartAt(text, q - 1));
-  if (!after.valid || !before.valid) return true;
-  if (IsControl(after.code_point) || IsControl(before.code_point)) return true;
-  if (IsAlwaysEscaped(after.code_point) || IsAlwaysEscaped(before.code_point)) return true;
-  const int after_class = BoundClass(after.code_point);
-  const int before_class = BoundClass(before.code_point);
-  const auto is_control_class = [](int c) {
-    return c == UTF8PROC_BOUNDCLASS_CONTROL || c == UTF8PROC_BOUNDCLASS_CR ||
-           c == UTF8PROC_BOUNDCLASS_LF;
+// A character that never joins its neighbours: an invalid byte, a control
+// character, or a format character other than those an emoji holds.
+bool StandsAlone(const Character& c) {
+  return !c.valid || IsControl(c.code_point) || IsAlwaysEscaped(c.code_point);
+}
+
+bool IsRegionalIndicator(const Character& c) {
+  return c.valid && c.code_point >= 0x1F1E6 && c.code_point <= 0x1F1FF;
+}
+
+// Regional indicators in a row that end right before `q`, counted up to
+// `limit` (each takes four bytes).
+std::size_t RegionalIndicatorsBefore(std::string_view text, std::size_t q,
+                                     std::size_t limit = kCountedRunCodePoints) {
+  // U+1F1E6..U+1F1FF are F0 9F 87 A6..BF: compared as bytes, as a long run
+  // of them is counted often.
+  const auto is_indicator = [text](std::size_t at) {
+    const auto byte = [text, at](std::size_t k) {
+      return static_cast<unsigned char>(text[at + k]);
+    };
+    return byte(0) == 0xF0 && byte(1) == 0x9F && byte(2) == 0x87 && byte(3) >= 0xA6 &&
+           byte(3) <= 0xBF;
   };
-  if (is_control_class(after_class) || is_control_class(before_class)) return true;
-  return after_class == UTF8PROC_BOUNDCLASS_OTHER && before_class != UTF8PROC_BOUNDCLASS_PREPEND;
+  std::size_t count = 0;
+  while (count < limit && q >= 4 && is_indicator(q - 4)) {
+    ++count;
+    q -= 4;
+  }
+  return count;
 }
 
-// The nearest point at or before `q` (a character start) that is a certain
-// boundary.
-std::size_t CertainBoundaryAtOrBefore(std::string_view text, std::size_t q) {
-  while (!IsCertainBoundary(text, q)) q = CharacterStartAt(text, q - 1);
-  return q;
+// Whether an emoji, then only extending characters, come before the
+// zero-width joiner at `joiner`.
+bool EmojiBeforeJoiner(std::string_view text, std::size_t joiner) {
+  std::size_t q = joiner;
+  for (std::size_t seen = 0; q > 0 && seen <= kCountedRunCodePoints; ++seen) {
+    q = CharacterStartAt(text, q - 1);
+    const Character c = CharacterAt(text, q);
+    if (!c.valid) return false;
+    const int c_class = BoundClass(c.code_point);
+    if (c_class == UTF8PROC_BOUNDCLASS_EXTENDED_PICTOGRAPHIC) return true;
+    if (c_class != UTF8PROC_BOUNDCLASS_EXTEND) return false;
+  }
+  return false;
 }
 
-// Whether the format character `c` at `at`, which utf8proc would join to
-// the grapheme before it, stays in it as part of an emoji: a zero-width
-// joiner between two pictographs (an emoji ZWJ sequence) when both fit in
-// the grapheme, which holds `count` code points before it, or a tag after
-// the pictograph or another tag (an emoji tag sequence). `previous` is the
-// code point before it, `state` utf8proc's break state after it.
-bool JoinsEmoji(std::string_view text, std::size_t at, const Character& c, char32_t previous,
-                utf8proc_int32_t state, std::size_t count) {
-  if (IsTag(c.code_point)) return IsTag(previous) || IsPictograph(previous);
-  if (c.code_point != kZeroWidthJoiner || count + 1 >= kMaxGraphemeCodePoints) return false;
-  const Character after = at + c.length < text.size() ? CharacterAt(text, at + c.length) : Character{};
-  return after.valid && IsPictograph(after.code_point) &&
-         !utf8proc_grapheme_break_stateful(static_cast<utf8proc_int32_t>(c.code_point),
-                                           static_cast<utf8proc_int32_t>(after.code_point), &state);
+// Whether a pictograph, then only tags, come before `q`: a tag there is
+// part of an emoji tag sequence.
+bool PictographBeforeTags(std::string_view text, std::size_t q) {
+  for (std::size_t seen = 0; q > 0 && seen <= kCountedRunCodePoints; ++seen) {
+    q = CharacterStartAt(text, q - 1);
+    const Character c = CharacterAt(text, q);
+    if (!c.valid) return false;
+    if (IsPictograph(c.code_point)) return true;
+    if (!IsTag(c.code_point)) return false;
+  }
+  return false;
 }
+
+constexpr std::size_t kUncounted = static_cast<std::size_t>(-1);
 
 // A grapheme shown escaped: as wide as its escaped form.
 Grapheme Escaped(Grapheme::Kind kind, std::string_view bytes) {
   return {kind, bytes.size(), EscapedForm(bytes).size(), 0};
+}
+
+// Whether the character `at` (at `q`) joins `before` (at `before_start`,
+// ending at `q`) by the rules of grapheme clusters, each rule looking back
+// a bounded way. `regional_indicators` is how many end at `q`, when the
+// caller knows it.
+bool JoinsNaturally(std::string_view text, std::size_t before_start, const Character& before,
+                    std::size_t q, const Character& at,
+                    std::size_t regional_indicators = kUncounted) {
+  if (StandsAlone(before) || StandsAlone(at)) return false;
+  // A zero-width joiner stays in a cluster only between two pictographs
+  // (an emoji ZWJ sequence); tags only after a pictograph or a tag.
+  if (at.code_point == kZeroWidthJoiner) {
+    const std::size_t after = q + at.length;
+    const Character next = after < text.size() ? CharacterAt(text, after) : Character{};
+    return next.valid && IsPictograph(next.code_point) && EmojiBeforeJoiner(text, q);
+  }
+  if (IsTag(at.code_point)) return PictographBeforeTags(text, q);
+  const int before_class = BoundClass(before.code_point);
+  const int at_class = BoundClass(at.code_point);
+  if (before_class == UTF8PROC_BOUNDCLASS_REGIONAL_INDICATOR &&
+      at_class == UTF8PROC_BOUNDCLASS_REGIONAL_INDICATOR) {
+    // Paired from the start of their run: `at` completes a pair after an
+    // odd number of them.
+    if (regional_indicators == kUncounted) regional_indicators = RegionalIndicatorsBefore(text, q);
+    return regional_indicators < kCountedRunCodePoints && regional_indicators % 2 == 1;
+  }
+  if (before.code_point == kZeroWidthJoiner)
+    return at_class == UTF8PROC_BOUNDCLASS_EXTENDED_PICTOGRAPHIC &&
+           EmojiBeforeJoiner(text, before_start);
+  return !utf8proc_grapheme_break(static_cast<utf8proc_int32_t>(before.code_point),
+                                  static_cast<utf8proc_int32_t>(at.code_point));
+}
+
+// How many code points join naturally in a row before the one at `q` (a
+// character start), counted up to `limit`: its index in its run.
+std::size_t IndexInRun(std::string_view text, std::size_t q, std::size_t limit) {
+  Character at = CharacterAt(text, q);
+  std::size_t index = 0;
+  while (index < limit && q > 0) {
+    const std::size_t before_start = CharacterStartAt(text, q - 1);
+    const Character before = CharacterAt(text, before_start);
+    if (!JoinsNaturally(text, before_start, before, q, at)) break;
+    ++index;
+    q = before_start;
+    at = before;
+  }
+  return index;
+}
+
+// The start of the grapheme that holds the code point at `q`, whose index
+// in its run is `index`.
+std::size_t GraphemeStartOf(std::string_view text, std::size_t q, std::size_t index) {
+  if (index >= kCountedRunCodePoints) return q;
+  for (std::size_t k = index % kMaxGraphemeCodePoints; k > 0; --k)
+    q = CharacterStartAt(text, q - 1);
+  return q;
 }
 
 }  // namespace
@@ -119,37 +196,93 @@ std::size_t CodePointWidth(char32_t c) {
 }
 
 Grapheme NextGrapheme(std::string_view text, std::size_t start) {
-  if (start >= text.size()) return {};
-  const Character first = CharacterAt(text, start);
-  if (!first.valid) return Escaped(Grapheme::Kind::kInvalid, text.substr(start, 1));
-  if (IsControl(first.code_point))
-    return Escaped(Grapheme::Kind::kControl, text.substr(start, first.length));
-  if (IsFormat(first.code_point))
-    return Escaped(Grapheme::Kind::kFormat, text.substr(start, first.length));
+  return GraphemeWalker(text, start).Next();
+}
+
+GraphemeWalker::GraphemeWalker(std::string_view text, std::size_t start)
+    : text_(text), offset_(start) {
+  if (offset_ >= text_.size()) return;
+  index_ = IndexInRun(text_, offset_, kCountedRunCodePoints);
+  regional_indicators_ = RegionalIndicatorsBefore(text_, offset_);
+}
+
+Grapheme GraphemeWalker::Next() {
+  if (offset_ >= text_.size()) return {};
+  const std::size_t start = offset_;
+  const auto step_over = [this](const Character& c) {
+    offset_ += c.length;
+    regional_indicators_ =
+        IsRegionalIndicator(c) ? std::min(regional_indicators_ + 1, kCountedRunCodePoints) : 0;
+  };
+  const Character first = CharacterAt(text_, start);
+  step_over(first);
+  if (!first.valid) {
+    index_ = 0;
+    return Escaped(Grapheme::Kind::kInvalid, text_.substr(start, 1));
+  }
+  if (IsControl(first.code_point)) {
+    index_ = 0;
+    return Escaped(Grapheme::Kind::kControl, text_.substr(start, first.length));
+  }
 
   // A code point joined on by a zero-width joiner shares its cell, as
   // terminals draw emoji sequences; otherwise the widths add up.
+  const std::size_t limit = index_ >= kCountedRunCodePoints
+                                ? 1
+                                : kMaxGraphemeCodePoints - index_ % kMaxGraphemeCodePoints;
   std::size_t width = CodePointWidth(first.code_point);
   std::size_t runs = width > 0 ? 1 : 0;
-  std::size_t end = start + first.length;
-  char32_t previous = first.code_point;
-  utf8proc_int32_t state = 0;
-  for (std::size_t count = 1; count < kMaxGraphemeCodePoints && end < text.size(); ++count) {
-    const Character next = CharacterAt(text, end);
-    if (!next.valid || IsControl(next.code_point)) break;
-    if (utf8proc_grapheme_break_stateful(static_cast<utf8proc_int32_t>(previous),
-                                         static_cast<utf8proc_int32_t>(next.code_point), &state))
+  Character previous = first;
+  std::size_t previous_start = start;
+  std::size_t count = 1;
+  std::size_t next_index = 0;
+  while (offset_ < text_.size()) {
+    const Character next = CharacterAt(text_, offset_);
+    if (!JoinsNaturally(text_, previous_start, previous, offset_, next, regional_indicators_))
       break;
-    if (IsFormat(next.code_point) && !JoinsEmoji(text, end, next, previous, state, count)) break;
-    if (previous != kZeroWidthJoiner) {
+    if (count == limit) {
+      // Cut: the next code point goes on the same run.
+      next_index = std::min(index_ + count, kCountedRunCodePoints);
+      break;
+    }
+    if (previous.code_point != kZeroWidthJoiner) {
       const std::size_t next_width = CodePointWidth(next.code_point);
       width += next_width;
       runs += next_width > 0 ? 1 : 0;
     }
-    previous = next.code_point;
-    end += next.length;
+    previous = next;
+    previous_start = offset_;
+    step_over(next);
+    ++count;
   }
-  return {Grapheme::Kind::kText, end - start, width, runs};
+  index_ = next_index;
+  // A format character that joined nothing, such as a joiner between two
+  // letters, is shown escaped.
+  if (count == 1 && IsFormat(first.code_point))
+    return Escaped(Grapheme::Kind::kFormat, text_.substr(start, first.length));
+  return {Grapheme::Kind::kText, offset_ - start, width, runs};
+}
+
+std::size_t GraphemeBackWalker::Previous() {
+  if (offset_ == 0) return 0;
+  const std::size_t q = CharacterStartAt(text_, offset_ - 1);
+  if (singles_ > 0) {
+    --singles_;
+    offset_ = q;
+    return offset_;
+  }
+  // Looking back twice as far as needed tells of the code points before
+  // this one too, so that a long run costs a bounded amount per step.
+  const std::size_t index = IndexInRun(text_, q, 2 * kCountedRunCodePoints);
+  if (index >= kCountedRunCodePoints) {
+    singles_ = index - kCountedRunCodePoints;
+  } else if (index == 0 && IsRegionalIndicator(CharacterAt(text_, q))) {
+    // Deep in a run of regional indicators, each stands alone.
+    const std::size_t before = RegionalIndicatorsBefore(text_, q, 2 * kCountedRunCodePoints);
+    if (before >= kCountedRunCodePoints) singles_ = before - kCountedRunCodePoints;
+  }
+  offset_ = GraphemeStartOf(text_, q, index);
+  return offset_;
 }
 
 GraphemeCells CellsOf(std::string_view grapheme) {
@@ -168,12 +301,8 @@ GraphemeCells CellsOf(std::string_view grapheme) {
 
 std::size_t GraphemeStartAtOrBefore(std::string_view text, std::size_t position) {
   if (position == 0 || position >= text.size()) return position;
-  std::size_t q = CertainBoundaryAtOrBefore(text, CharacterStartAt(text, position));
-  for (;;) {
-    std::size_t next = q + NextGrapheme(text, q).length;
-    if (next > position) return q;
-    q = next;
-  }
+  const std::size_t q = CharacterStartAt(text, position);
+  return GraphemeStartOf(text, q, IndexInRun(text, q, kCountedRunCodePoints));
 }
 
 std::size_t PreviousGraphemeStart(std::string_view text, std::size_t end) {
@@ -185,6 +314,44 @@ std::size_t GraphemeBoundaryAtOrAfter(std::string_view text, std::size_t positio
   std::size_t start = GraphemeStartAtOrBefore(text, position);
   if (start == position) return position;
   return start + NextGrapheme(text, start).length;
+}
+
+std::size_t BytesJoinedAcross(std::string_view before, std::string_view after) {
+  if (before.empty() || after.empty()) return 0;
+  if (IsContinuationByte(after[0])) {
+    // It can only carry on a character that `before` ends in the middle of;
+    // otherwise it is an invalid byte, which stands alone.
+    std::size_t k = 1;
+    while (k <= 3 && k <= before.size() && IsContinuationByte(before[before.size() - k])) ++k;
+    if (k > 3 || k > before.size()) return 0;
+    const auto lead = static_cast<unsigned char>(before[before.size() - k]);
+    const std::size_t expected = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    if (expected <= k) return 0;
+  } else {
+    // Two characters that certainly do not join (most pairs) decide it.
+    const std::size_t before_start = CharacterStartAt(before, before.size() - 1);
+    const Character last = CharacterAt(before, before_start);
+    const Character first = CharacterAt(after, 0);
+    if (StandsAlone(last) || StandsAlone(first)) return 0;
+    const int last_class = BoundClass(last.code_point);
+    const int first_class = BoundClass(first.code_point);
+    const bool looks_back = (last_class == UTF8PROC_BOUNDCLASS_REGIONAL_INDICATOR &&
+                             first_class == UTF8PROC_BOUNDCLASS_REGIONAL_INDICATOR) ||
+                            last.code_point == kZeroWidthJoiner ||
+                            first.code_point == kZeroWidthJoiner || IsTag(first.code_point);
+    if (!looks_back && utf8proc_grapheme_break(static_cast<utf8proc_int32_t>(last.code_point),
+                                               static_cast<utf8proc_int32_t>(first.code_point)))
+      return 0;
+  }
+  // The two joined: decide on as much of each as a boundary depends on (the
+  // code points looked back over, each of four bytes at most, and what
+  // looking back from them takes; a grapheme's code points after it).
+  constexpr std::size_t kBack = 2 * 4 * (2 * kCountedRunCodePoints);
+  constexpr std::size_t kAhead = 4 * (kMaxGraphemeCodePoints + 1);
+  const std::size_t back = std::min(before.size(), kBack);
+  std::string window(before.substr(before.size() - back));
+  window.append(after.substr(0, kAhead));
+  return std::min(GraphemeBoundaryAtOrAfter(window, back) - back, after.size());
 }
 
 bool IsWhiteSpaceGrapheme(std::string_view text, std::size_t start) {

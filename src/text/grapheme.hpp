@@ -45,10 +45,58 @@ inline constexpr std::size_t kMaxGraphemeCodePoints = 32;
 // column of their own.
 std::size_t CodePointWidth(char32_t c);
 
+// How far back a boundary is looked for, in code points. The first this
+// many code points of a run of joining characters are cut into clusters of
+// kMaxGraphemeCodePoints counted from the run's start; every code point
+// after them is a cluster of its own. So whether a point is a boundary
+// depends only on the code points shortly before it, and every scan,
+// forward or back and from wherever it starts, finds the same boundaries
+// at a cost that does not grow with the run. The same bound is kept for
+// the rules that look back past one character: pairs of regional
+// indicators (a longer run of them is left unpaired from there on) and an
+// emoji's extending characters before a zero-width joiner.
+inline constexpr std::size_t kCountedRunCodePoints = 4 * kMaxGraphemeCodePoints;
+
 // The grapheme that starts at `start`, which must be the start of one (the
 // start of the text or the end of an earlier grapheme). Empty (length 0) only
 // at the end of the text.
 Grapheme NextGrapheme(std::string_view text, std::size_t start);
+
+// The graphemes of a text one after another from the start of one: what
+// NextGrapheme gives, with what it would look back for carried along, so
+// that each step costs work in proportion to its own bytes.
+class GraphemeWalker {
+ public:
+  GraphemeWalker(std::string_view text, std::size_t start);
+
+  std::size_t offset() const { return offset_; }
+  // The grapheme at offset() (empty at the end of the text), stepped over.
+  Grapheme Next();
+
+ private:
+  std::string_view text_;
+  std::size_t offset_;
+  std::size_t index_ = 0;              // of offset()'s code point in its run, up to the bound
+  std::size_t regional_indicators_ = 0;  // in a row right before offset(), up to the bound
+};
+
+// The graphemes of a text one before another from a boundary; each step
+// costs a bounded amount of work on average, also in a long run of joining
+// characters.
+class GraphemeBackWalker {
+ public:
+  GraphemeBackWalker(std::string_view text, std::size_t end) : text_(text), offset_(end) {}
+
+  std::size_t offset() const { return offset_; }
+  // Steps back over the grapheme that ends at offset() and returns its
+  // start; 0 stays 0.
+  std::size_t Previous();
+
+ private:
+  std::string_view text_;
+  std::size_t offset_;
+  std::size_t singles_ = 0;  // graphemes before offset() known to be one code point each
+};
 
 // How a terminal fills cells with a text grapheme: code point by code
 // point, each taking its own width, a zero-width one (or one after a
@@ -67,8 +115,7 @@ struct GraphemeCells {
 GraphemeCells CellsOf(std::string_view grapheme);
 
 // The start of the grapheme that ends at or contains the byte before `end`
-// (0 when `end` is 0). Scans back to a point that is a boundary whatever
-// comes before it, then forward; in ordinary text that is a few characters.
+// (0 when `end` is 0). Looks back at most kCountedRunCodePoints code points.
 std::size_t PreviousGraphemeStart(std::string_view text, std::size_t end);
 
 // The start of the grapheme that contains the byte at `position`; `position`
@@ -79,6 +126,11 @@ std::size_t GraphemeStartAtOrBefore(std::string_view text, std::size_t position)
 // `position` falls inside a grapheme; `position` itself when it is a
 // boundary.
 std::size_t GraphemeBoundaryAtOrAfter(std::string_view text, std::size_t position);
+
+// How many bytes at the start of `after` belong to the grapheme that holds
+// the last byte of `before`, when `after` follows `before`: 0 when the end
+// of `before` is a boundary. Looks at a bounded part of each.
+std::size_t BytesJoinedAcross(std::string_view before, std::string_view after);
 
 // Whether the grapheme at `start` is white space (its first character has
 // the Unicode White_Space property).

@@ -109,6 +109,70 @@ INSTANTIATE_TEST_SUITE_P(
                  "\U0001F1E8\U0001F1F3", 0}),
     [](const testing::TestParamInfo<EditCase>& info) { return std::string(info.param.name); });
 
+// Bytes inserted in one piece give the answer and cursor that they give in
+// any two pieces and byte by byte: what typing them key by key gives.
+struct SplitCase {
+  const char* name;
+  std::string text;
+  std::size_t cursor;
+  std::string inserted;
+  std::string expected_text;
+  std::size_t expected_cursor;
+};
+
+class EditBufferSplitTest : public testing::TestWithParam<SplitCase> {};
+
+TEST_P(EditBufferSplitTest, InsertionDoesNotDependOnHowItIsSplit) {
+  const SplitCase& c = GetParam();
+  EditBuffer whole(c.text, c.cursor);
+  whole.Apply(KeyAction::kInsert, c.inserted);
+  EXPECT_EQ(whole.text(), c.expected_text);
+  EXPECT_EQ(whole.cursor(), c.expected_cursor);
+  for (std::size_t split = 1; split < c.inserted.size(); ++split) {
+    EditBuffer pieces(c.text, c.cursor);
+    pieces.Insert(std::string_view(c.inserted).substr(0, split));
+    pieces.Insert(std::string_view(c.inserted).substr(split));
+    EXPECT_EQ(pieces.text(), c.expected_text) << "split at " << split;
+    EXPECT_EQ(pieces.cursor(), c.expected_cursor) << "split at " << split;
+  }
+  EditBuffer bytes(c.text, c.cursor);
+  for (char byte : c.inserted) bytes.Insert(std::string(1, byte));
+  EXPECT_EQ(bytes.text(), c.expected_text);
+  EXPECT_EQ(bytes.cursor(), c.expected_cursor);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EditBufferSplitTest,
+    testing::Values(
+        // The mark joins the base typed before it; the letter comes after both.
+        SplitCase{"MarkBeforeTextThenBaseAndLetter", "\u0301", 0, "eX", "e\u0301X", 4},
+        SplitCase{"EmojiBeforeAJoiner", "\u200D\U0001F469", 0, "\U0001F468a",
+                  "\U0001F468\u200D\U0001F469a", 12},
+        SplitCase{"RegionalIndicatorsPair", "\U0001F1F3\U0001F1EF", 0, "\U0001F1E8x",
+                  "\U0001F1E8\U0001F1F3x\U0001F1EF", 9},
+        SplitCase{"HangulLeadingBeforeVowel", "\u1161", 0, "\u1100k", "\u1100\u1161k", 7},
+        SplitCase{"Cjk", "ab", 1, "界面", "a界面b", 7},
+        SplitCase{"ByteCompletingACharacter", "\x95\x8Cz", 0, "\xE7y", "\xE7\x95\x8Cyz", 4},
+        SplitCase{"InvalidBytesStandAlone", "\u0301", 0, "\xFF\xE7", "\xFF\xE7\u0301", 2}),
+    [](const testing::TestParamInfo<SplitCase>& info) { return std::string(info.param.name); });
+
+// A paste into the middle of an answer is linear, also before a long run of
+// marks that each character of it takes a part of.
+TEST(EditBufferTest, APasteBeforeALongRunOfMarksTakesBoundedParts) {
+  std::string marks;
+  for (int i = 0; i < 4000; ++i) marks += "\u0301";
+  EditBuffer buffer(marks, 0);
+  buffer.Insert("abc");
+  EXPECT_EQ(buffer.text().size(), marks.size() + 3);
+  EXPECT_EQ(buffer.text().substr(0, 1), "a");
+  // Each base takes as many marks as a grapheme holds, and the next letter
+  // comes after them, starting a run of its own.
+  const std::size_t piece = 1 + 31 * 2;
+  EXPECT_EQ(buffer.text().substr(piece, 1), "b");
+  EXPECT_EQ(buffer.text().substr(2 * piece, 1), "c");
+  EXPECT_EQ(buffer.cursor(), 3 * piece);
+}
+
 TEST(EditBufferOutcomeTest, EnterEndsTheAnswer) {
   EXPECT_EQ(RunKeys("ab", 1, "\r").last, EditBuffer::Outcome::kEnter);
   EXPECT_EQ(RunKeys("ab", 1, "\n").last, EditBuffer::Outcome::kEnter);

@@ -141,6 +141,89 @@ TEST(GraphemeTest, BackwardAndForwardAgree) {
   }
 }
 
+std::string Repeated(std::string_view piece, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += piece;
+  return out;
+}
+
+std::size_t CodePoints(std::string_view bytes) {
+  std::size_t count = 0;
+  for (char c : bytes) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return count;
+}
+
+// Long runs of characters that join: wherever a scan starts and whichever
+// way it goes, it finds the boundaries that a walk from the start finds,
+// and no grapheme is longer than the bound.
+class GraphemeLongRunTest : public testing::TestWithParam<std::pair<const char*, std::string>> {};
+
+TEST_P(GraphemeLongRunTest, EveryScanFindsTheSameBoundaries) {
+  const std::string& text = GetParam().second;
+  std::vector<std::size_t> boundaries = {0};
+  for (GraphemeWalker walker(text, 0); walker.offset() < text.size();) {
+    const Grapheme g = walker.Next();
+    ASSERT_GT(g.length, 0u);
+    EXPECT_LE(CodePoints(text.substr(boundaries.back(), g.length)), kMaxGraphemeCodePoints);
+    boundaries.push_back(walker.offset());
+  }
+  GraphemeBackWalker back(text, text.size());
+  for (std::size_t k = boundaries.size() - 1; k > 0; --k) {
+    ASSERT_EQ(back.Previous(), boundaries[k - 1]) << "back from " << boundaries[k];
+    ASSERT_EQ(PreviousGraphemeStart(text, boundaries[k]), boundaries[k - 1]);
+    ASSERT_EQ(boundaries[k - 1] + NextGrapheme(text, boundaries[k - 1]).length, boundaries[k]);
+    GraphemeWalker from_here(text, boundaries[k - 1]);
+    for (std::size_t j = k; j < boundaries.size() && j < k + 3; ++j) {
+      from_here.Next();
+      ASSERT_EQ(from_here.offset(), boundaries[j]) << "from " << boundaries[k - 1];
+    }
+    for (std::size_t inside = boundaries[k - 1] + 1; inside < boundaries[k]; ++inside) {
+      ASSERT_EQ(GraphemeStartAtOrBefore(text, inside), boundaries[k - 1]);
+      ASSERT_EQ(GraphemeBoundaryAtOrAfter(text, inside), boundaries[k]);
+    }
+  }
+  // The bytes on each side of any point tell whether it is a boundary.
+  for (std::size_t at = 0; at <= text.size(); ++at) {
+    const std::string_view all(text);
+    ASSERT_EQ(at + BytesJoinedAcross(all.substr(0, at), all.substr(at)),
+              at == text.size() ? at : GraphemeBoundaryAtOrAfter(text, at))
+        << "at " << at;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, GraphemeLongRunTest,
+    testing::Values(
+        std::make_pair("Marks", "x" + std::string("e") + Repeated("\u0301", 300) + "y"),
+        std::make_pair("MarksAfterAMark", Repeated("\u0301", 200) + "a\u0302"),
+        std::make_pair("ZwjChain", "\U0001F468" + Repeated("\u200D\U0001F469", 150) + "z"),
+        std::make_pair("ExtendingsBeforeAJoiner",
+                       "\U0001F468" + Repeated("\u0301", 140) + "\u200D\U0001F469" +
+                           "\U0001F468" + Repeated("\u0301", 20) + "\u200D\U0001F469"),
+        std::make_pair("RegionalIndicators", "a" + Repeated("\U0001F1E8", 301) + "b" +
+                                                 Repeated("\U0001F1F3", 7)),
+        std::make_pair("HangulJamo", Repeated("\u1100", 150) + Repeated("\u1161", 150)),
+        std::make_pair("InvalidAndControls",
+                       Repeated("\x80\xE7\x95", 50) + Repeated("\t\u0301", 50) + "\xE7\x95\x8C"),
+        std::make_pair("Mixed", Repeated("\u0600", 40) + "a" + Repeated("e\u0301\u200D", 60) +
+                                    "\U0001F44D\U0001F3FB\u200D" + Repeated("\u0301", 130))),
+    [](const auto& info) { return std::string(info.param.first); });
+
+// The first code points of a run go in clusters of the bound counted from
+// its start; each code point after them is a cluster of its own.
+TEST(GraphemeTest, ALongRunIsCutTheSameWayFromAnywhere) {
+  const std::string text = "e" + Repeated("\u0301", 299);
+  std::vector<std::size_t> lengths;
+  for (std::size_t i = 0; i < text.size(); i += lengths.back())
+    lengths.push_back(NextGrapheme(text, i).length);
+  ASSERT_EQ(lengths.size(), 4 + (300 - kCountedRunCodePoints));
+  EXPECT_EQ(lengths[0], 1u + 31 * 2);
+  for (std::size_t k = 1; k < 4; ++k) EXPECT_EQ(lengths[k], 32u * 2) << k;
+  for (std::size_t k = 4; k < lengths.size(); ++k) EXPECT_EQ(lengths[k], 2u) << k;
+  // Looking back from the end takes one code point, not the run.
+  EXPECT_EQ(PreviousGraphemeStart(text, text.size()), text.size() - 2);
+}
+
 TEST(GraphemeTest, EscapedForms) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"\x01", "^A"}, {"\t", "^I"}, {"\x1B", "^["}, {"\x1F", "^_"}, {std::string(1, '\0'), "^@"},
