@@ -24,8 +24,8 @@ found=$(cd "$work" && ls -d crash-* leak-* timeout-* oom-* 2>/dev/null)
 if [ "$status" -ne 0 ] || [ -n "$found" ]; then
   echo "--- the end of the log of $name ($work/log):" >&2
   tail -n 60 "$work/log" >&2
-  [ -n "$found" ] && echo "--- saved inputs in $work:" $found >&2
-  fail "$name exited with $status"
+  [ -n "$found" ] && printf -- "--- saved inputs in %s:\n%s\n" "$work" "$found" >&2
+  fail "$name exited with $status${found:+ and saved failing inputs}"
 fi
 executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log")
 echo "PASS: $name: ${executions:-?} inputs in ${seconds}s"

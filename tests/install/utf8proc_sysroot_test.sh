@@ -104,7 +104,7 @@ echo "$cases" | while read -r name parts expected; do
   else
     # The compile flags: the fake root's header, and UTF8PROC_STATIC only
     # with the static archive.
-    cat $(find "$build" -name flags.make) >"$scratch/$name.flags" 2>/dev/null
+    find "$build" -name flags.make -exec cat {} + >"$scratch/$name.flags" 2>/dev/null
     if ! grep -q "$root/usr/local/include" "$scratch/$name.flags"; then
       problem="the header directory of the fake root is not used"
     elif [ "$expected" = static ] && ! grep -q UTF8PROC_STATIC "$scratch/$name.flags"; then
