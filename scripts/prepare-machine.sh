@@ -7,7 +7,12 @@
 #                                   fails. libfoo:i386 names another
 #                                   architecture's package.
 #   ensure_i386_programs_run DIR    lets 32-bit x86 programs run; DIR is a
-#                                   scratch folder for a probe program
+#                                   scratch folder for a probe program. A
+#                                   working binfmt_misc registration of
+#                                   qemu-i386 is left as it is.
+#
+# Both change the machine when they run as root: packages (and the i386
+# architecture in dpkg's list), and binfmt_misc's qemu-i386 registration.
 
 # package_installed PACKAGE[:ARCH]: the package is installed for ARCH (by
 # default the machine's own architecture), or for all architectures.
@@ -73,8 +78,22 @@ ensure_i386_programs_run() {
   if [[ ! -e $binfmt/register ]]; then
     mount -t binfmt_misc binfmt_misc "$binfmt" || { echo "cannot mount $binfmt" >&2; return 1; }
   fi
-  # An earlier registration without the P flag loses argv[0]: replace it.
-  [[ -e $binfmt/qemu-i386 ]] && echo -1 >"$binfmt/qemu-i386"
+  # An existing registration is left alone when it works. One that is only
+  # switched off is switched on and tried; one that still does not run the
+  # probe, or runs it without the P flag (which loses argv[0]), is replaced.
+  local entry=$binfmt/qemu-i386
+  if [[ -e $entry ]]; then
+    if grep -qx disabled "$entry"; then
+      echo 1 >"$entry" 2>/dev/null && probe_runs &&
+        { echo "32-bit x86 programs run through the existing qemu-i386 registration, switched on"; return 0; }
+    fi
+    if grep -qx enabled "$entry" && grep -q '^flags:.*P' "$entry" && probe_runs; then
+      return 0
+    fi
+    echo "replacing the qemu-i386 registration of binfmt_misc: it does not run the probe" \
+      "or loses argv[0]"
+    echo -1 >"$entry" || { echo "cannot remove the qemu-i386 registration" >&2; return 1; }
+  fi
   # ELF, 32-bit, little-endian, executable or shared object, machine 3
   # (i386). P hands qemu argv[0] as given; F opens the interpreter now, so
   # it is found from any root.

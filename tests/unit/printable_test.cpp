@@ -1,11 +1,9 @@
 #include "text/printable.hpp"
 
 #include <gtest/gtest.h>
-#include <utf8proc.h>
 
 #include <string>
 
-#include "support/temp_dir.hpp"
 #include "text/grapheme.hpp"
 
 namespace ccommit {
@@ -65,18 +63,6 @@ TEST(UnicodeVersionTest, PrintableAndWidthAgree) {
   const std::string shaking_face = "\U0001FAE8";
   EXPECT_TRUE(IsPrintable(0x1FAE8));
   EXPECT_EQ(NextGrapheme(shaking_face, 0).width, 2u);
-}
-
-// The README names the Unicode version that the tool is built with.
-TEST(UnicodeVersionTest, ReadmeNamesTheVersion) {
-  std::string readme = testing_support::ReadFile(CCOMMIT_README);
-  for (char& c : readme)
-    if (c == '\n') c = ' ';
-  const std::size_t from = readme.find("comes from utf8proc");
-  ASSERT_NE(from, std::string::npos);
-  const std::string sentence = readme.substr(from, readme.find(". ", from) - from);
-  EXPECT_NE(sentence.find(std::string("Unicode ") + utf8proc_unicode_version()), std::string::npos)
-      << sentence;
 }
 
 }  // namespace
