@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "editor/key_decoder.hpp"
+#include "text/grapheme.hpp"
+#include "text/white_space.hpp"
 
 namespace ccommit {
 namespace {
@@ -101,6 +104,10 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"CtrlWErasesSpacesThenTheWord", "fix the  ", 9, kCtrlW, "fix ", 4},
         EditCase{"CtrlWStopsAtAnIdeographicSpace", "修改\u3000界面", 15, kCtrlW, "修改\u3000", 9},
         EditCase{"CtrlWInTheMiddle", "one two three", 7, kCtrlW, "one  three", 4},
+        EditCase{"CtrlWStopsAtANoBreakSpace", "a\u00A0b\u0301c", 7, kCtrlW, "a\u00A0", 3},
+        EditCase{"CtrlWPassesASpaceWithAMark", "a \u0301b", 5, kCtrlW, "", 0},
+        EditCase{"CtrlWPassesInvalidBytesAndCjkLeadBytes", "x y\xE3\xE2界\xC2", 11, kCtrlW, "x ", 2},
+        EditCase{"CtrlWOnlySpaces", " \u3000 ", 5, kCtrlW, "", 0},
         EditCase{"ControlsAndInvalidBytesAreKept", "", 0, "a\tb\x0E\xFF\xC3", "a\tb\x0E\xFF\xC3", 6},
         EditCase{"UnknownSequencesAreNotInserted", "", 0,
                  Keys({"a", "\x1B[1;5A", "\x1B[15~", "\x1B]0;title\x07", "\x1BOP", "\x1Bx", "b"}), "ab", 2},
@@ -213,6 +220,40 @@ TEST(EditBufferTest, ChangesStartBeforeTheEditedCharacter) {
   EXPECT_EQ(change.from, 2u);  // where 界 starts
   change = buffer.MoveLeft();
   EXPECT_FALSE(change.text_changed);
+}
+
+// Ctrl-W finds the white space before a word by the bytes that can begin
+// one: it erases what going back grapheme by grapheme does, on texts made
+// of white space of every kind, words, marks, CJK and invalid bytes.
+TEST(EditBufferTest, CtrlWErasesWhatGoingBackByGraphemesDoes) {
+  const std::vector<std::string> pieces = {" ", "\t", "\u3000", "\u00A0", "\u2028", "a", "界",
+                                           "\u0301", "\xE3", "\xC2", "\xE2\x80", "\u200D", "\U0001F600"};
+  std::mt19937 random(7);
+  for (int round = 0; round < 2000; ++round) {
+    std::string text;
+    for (int n = static_cast<int>(random() % 8); n >= 0; --n) text += pieces[random() % pieces.size()];
+    // The cursor at a grapheme boundary, and the graphemes before it.
+    std::vector<std::size_t> starts;
+    for (std::size_t at = 0; at < text.size(); at += NextGrapheme(text, at).length) starts.push_back(at);
+    const std::size_t cursor = random() % (starts.size() + 1) == starts.size() ? text.size()
+                               : starts[random() % starts.size()];
+    std::size_t start = cursor;
+    bool in_word = false;
+    for (std::size_t k = starts.size(); k-- > 0;) {
+      if (starts[k] >= start) continue;
+      const bool space = TrimWhiteSpace(std::string_view(text).substr(starts[k], start - starts[k])).empty();
+      if (space && in_word) break;
+      in_word = in_word || !space;
+      start = starts[k];
+    }
+    EditBuffer buffer(text, cursor);
+    buffer.EraseWordBefore();
+    const std::string erased = text.substr(0, start) + text.substr(cursor);
+    EXPECT_EQ(buffer.text(), erased) << testing::PrintToString(text) << " cursor " << cursor;
+    // Where what is left joins across the gap, at the start of the joined
+    // character.
+    EXPECT_EQ(buffer.cursor(), GraphemeStartAtOrBefore(erased, start));
+  }
 }
 
 }  // namespace
