@@ -7,17 +7,6 @@
 #include "text/white_space.hpp"
 
 namespace ccommit {
-namespace {
-
-// Whether `byte` can be the first byte of a white-space character: ASCII
-// white space, or the lead byte of one of the others (U+0085, U+00A0,
-// U+1680, U+2000..U+205F, U+3000).
-bool MayBeginWhiteSpace(unsigned char byte) {
-  return byte == ' ' || (byte >= '\t' && byte <= '\r') || byte == 0xC2 || byte == 0xE1 ||
-         byte == 0xE2 || byte == 0xE3;
-}
-
-}  // namespace
 
 EditBuffer::EditBuffer(std::string text, std::size_t cursor)
     : text_(std::move(text)),
@@ -108,14 +97,10 @@ EditBuffer::Change EditBuffer::EraseWordBefore() {
   }
   if (start == 0) return EraseRange(0, cursor_);
   // Then the word: back to the end of the white space before it. Only the
-  // bytes that can begin a white-space character are looked at closely, so
+  // places where a white-space character starts are looked at closely, so
   // a long word costs one pass over its bytes.
-  for (std::size_t i = back.offset(); i > 0; --i) {
-    if (!MayBeginWhiteSpace(static_cast<unsigned char>(text[i - 1]))) continue;
-    const std::size_t at = i - 1;
-    const std::string_view head = text.substr(at, 3);
-    const std::string_view trimmed = TrimWhiteSpace(head);
-    if (!trimmed.empty() && trimmed.data() == head.data()) continue;  // no white space starts here
+  for (std::size_t at = back.offset(); at-- > 0;) {
+    if (LeadingWhiteSpace(text.substr(at)) == 0) continue;
     if (GraphemeStartAtOrBefore(text, at) != at) continue;
     const std::size_t length = NextGrapheme(text, at).length;
     if (TrimWhiteSpace(text.substr(at, length)).empty()) return EraseRange(at + length, cursor_);

@@ -46,6 +46,10 @@ bool InputWaiting(int fd) {
 
 }  // namespace
 
+bool UsableTerm(const char* term) {
+  return term != nullptr && *term != '\0' && std::string_view(term) != "dumb";
+}
+
 // Everything that lives from the editor's opening to its closing: the
 // terminal's settings, the handlers that put them back, and the keys read
 // ahead of the current answer.

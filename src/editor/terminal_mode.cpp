@@ -1,11 +1,8 @@
 #include "editor/terminal_mode.hpp"
 
 #include <cerrno>
-#include <string_view>
 #include <sys/ioctl.h>
 #include <unistd.h>
-
-#include "editor/line_editor.hpp"
 
 namespace ccommit {
 namespace {
@@ -28,10 +25,6 @@ int ControlCharacter(const termios& settings, std::size_t index) {
 }
 
 }  // namespace
-
-bool UsableTerm(const char* term) {
-  return term != nullptr && *term != '\0' && std::string_view(term) != "dumb";
-}
 
 std::optional<termios> ReadTerminalSettings(int fd) {
   termios settings{};

@@ -18,15 +18,6 @@ constexpr std::array<std::string_view, 19> kWideWhiteSpace = {
 
 bool IsAsciiWhiteSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-// Length of the white-space character that `text` starts with, or 0.
-std::size_t LeadingWhiteSpace(std::string_view text) {
-  if (text.empty()) return 0;
-  if (IsAsciiWhiteSpace(text.front())) return 1;
-  for (std::string_view w : kWideWhiteSpace)
-    if (text.starts_with(w)) return w.size();
-  return 0;
-}
-
 // Length of the white-space character that `text` ends with, or 0.
 std::size_t TrailingWhiteSpace(std::string_view text) {
   if (text.empty()) return 0;
@@ -37,6 +28,17 @@ std::size_t TrailingWhiteSpace(std::string_view text) {
 }
 
 }  // namespace
+
+std::size_t LeadingWhiteSpace(std::string_view text) {
+  if (text.empty()) return 0;
+  const auto lead = static_cast<unsigned char>(text.front());
+  if (IsAsciiWhiteSpace(text.front())) return 1;
+  // The lead bytes of kWideWhiteSpace: most text is passed over at once.
+  if (lead != 0xC2 && lead != 0xE1 && lead != 0xE2 && lead != 0xE3) return 0;
+  for (std::string_view w : kWideWhiteSpace)
+    if (text.starts_with(w)) return w.size();
+  return 0;
+}
 
 std::string_view TrimWhiteSpace(std::string_view text) {
   while (std::size_t n = LeadingWhiteSpace(text)) text.remove_prefix(n);
