@@ -91,7 +91,7 @@ void CheckLayout(std::string_view answer, std::size_t width) {
   for (std::size_t i = 0; i < answer.size();) {
     const ccommit::Grapheme g = ccommit::NextGrapheme(answer, i);
     const ccommit::Placement placed =
-        ccommit::PlaceGrapheme(at, answer.substr(i, g.length), g, width);
+        ccommit::PlaceGrapheme(at, answer.substr(i, g.length), g, ccommit::TerminalWidths{}, width);
     FUZZ_CHECK(placed.start.column < width && placed.end.column < width);
     FUZZ_CHECK(placed.start >= at && placed.end >= placed.start);
     if (g.kind == ccommit::Grapheme::Kind::kText && g.runs <= 1 && g.width <= width)

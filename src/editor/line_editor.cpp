@@ -3,16 +3,20 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <optional>
 #include <poll.h>
 #include <string>
 
+#include "base/fd_io.hpp"
 #include "editor/edit_buffer.hpp"
 #include "editor/editing_signals.hpp"
 #include "editor/key_decoder.hpp"
 #include "editor/key_input.hpp"
 #include "editor/screen_painter.hpp"
 #include "editor/terminal_mode.hpp"
+#include "editor/terminal_reply.hpp"
+#include "editor/width_probe.hpp"
 
 namespace ccommit {
 namespace {
@@ -25,6 +29,12 @@ constexpr int kSequenceWaitMilliseconds = 100;
 // How long after a lone ESC a late rest of its sequence (over a slow link)
 // is still taken as that key, not as text.
 constexpr auto kLateTailWait = std::chrono::milliseconds(1000);
+// The terminal is asked how wide it draws some characters only when its
+// rows are wide enough for every sample.
+constexpr std::size_t kProbeColumns = 24;
+// How long after the question the editor waits, at the end, for the
+// terminal's replies to come (so that none is left for the shell).
+constexpr auto kReplyWait = std::chrono::milliseconds(500);
 
 enum class Waited { kInput, kEvent, kTimeout, kFailed };
 
@@ -62,7 +72,16 @@ struct LineEditor::Session {
         signals(in_fd, saved),
         mode(in_fd, saved) {}
 
+  // Switches to editing settings and asks the terminal how wide it draws.
+  void Start();
   EditedAnswer ReadLine(std::string_view prompt);
+  // Takes the reply `sequence`, if it is one that was asked for; new widths
+  // are drawn by `painter`.
+  bool TakeReply(std::string_view sequence, ScreenPainter& painter, const EditBuffer& buffer,
+                 const std::function<void(const std::string&)>& show);
+  // Waits a little for the replies still to come, so that they do not reach
+  // whatever reads the terminal next; what comes meanwhile is dropped.
+  void AwaitReplies();
   // The key at the front of the unread input; kNeedMore with the time to
   // wait for the rest in `wait_ms`.
   DecodedKey NextKey(std::string_view unread, bool rest_overdue, int& wait_ms);
@@ -80,7 +99,53 @@ struct LineEditor::Session {
   // whose sequence may still come.
   bool after_carriage_return = false;
   std::optional<Clock::time_point> late_tail_until;
+  // How the terminal draws characters whose width terminals disagree on.
+  TerminalWidths widths;
+  std::optional<WidthProbe> probe;
+  Clock::time_point probe_sent;
 };
+
+void LineEditor::Session::Start() {
+  mode.Enter();
+  out.Flush();
+  const WindowSize size = ReadWindowSize(terminal_out);
+  if (!out.AtLineStart() || size.columns < kProbeColumns) return;
+  if (!WriteAll(terminal_out, WidthProbe::Request()).ok()) return;
+  probe.emplace();
+  probe_sent = Clock::now();
+}
+
+bool LineEditor::Session::TakeReply(std::string_view sequence, ScreenPainter& painter,
+                                    const EditBuffer& buffer,
+                                    const std::function<void(const std::string&)>& show) {
+  const std::optional<TerminalReply> reply = ParseTerminalReply(sequence);
+  if (!reply || !probe || !probe->Take(*reply)) return false;
+  if (probe->answered()) {
+    widths = probe->Widths();
+    show(painter.SetWidths(buffer, widths));
+  }
+  return true;
+}
+
+void LineEditor::Session::AwaitReplies() {
+  const Clock::time_point until = probe_sent + kReplyWait;
+  while (probe && !probe->answered()) {
+    const std::string_view unread = input.Unread();
+    if (!unread.empty()) {
+      const DecodedKey key = DecodeKey(unread, keys, true);
+      if (key.action != KeyAction::kNeedMore) {
+        if (const std::optional<TerminalReply> reply =
+                ParseTerminalReply(unread.substr(0, key.length)))
+          probe->Take(*reply);
+        input.Take(key.length);
+        continue;
+      }
+    }
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
+    if (left <= 0 || WaitForInput(input.fd(), -1, static_cast<int>(left)) != Waited::kInput) return;
+    if (input.ReadMore() <= 0) return;
+  }
+}
 
 DecodedKey LineEditor::Session::NextKey(std::string_view unread, bool rest_overdue, int& wait_ms) {
   wait_ms = kSequenceWaitMilliseconds;
@@ -103,13 +168,15 @@ DecodedKey LineEditor::Session::NextKey(std::string_view unread, bool rest_overd
 std::unique_ptr<LineEditor> LineEditor::Open(int in_fd, int out_fd, Output& out) {
   const std::optional<termios> saved = ReadTerminalSettings(in_fd);
   if (!saved) return nullptr;
-  return std::unique_ptr<LineEditor>(
-      new LineEditor(std::make_unique<Session>(in_fd, out_fd, out, *saved)));
+  auto session = std::make_unique<Session>(in_fd, out_fd, out, *saved);
+  session->Start();
+  return std::unique_ptr<LineEditor>(new LineEditor(std::move(session)));
 }
 
 LineEditor::LineEditor(std::unique_ptr<Session> session) : session_(std::move(session)) {}
 
 LineEditor::~LineEditor() {
+  session_->AwaitReplies();
   session_->mode.Leave();
   // A Ctrl-Z that came after the last answer still stops the tool, now
   // with the terminal's settings as they were.
@@ -125,10 +192,10 @@ EditedAnswer LineEditor::Session::ReadLine(std::string_view prompt) {
   mode.Enter();
   out.Flush();
   WindowSize size = ReadWindowSize(terminal_out);
-  ScreenPainter painter(prompt, size.columns, size.rows);
+  ScreenPainter painter(prompt, size.columns, size.rows, widths);
   EditBuffer buffer;
 
-  const auto show = [&](const std::string& bytes) {
+  const std::function<void(const std::string&)> show = [&](const std::string& bytes) {
     if (bytes.empty()) return;
     out.Write(bytes);
     out.Flush();
@@ -173,6 +240,11 @@ EditedAnswer LineEditor::Session::ReadLine(std::string_view prompt) {
       rest_overdue = false;
       waiting_for_rest = key.action == KeyAction::kNeedMore;
       if (!waiting_for_rest) {
+        if (key.action == KeyAction::kIgnore &&
+            TakeReply(unread.substr(0, key.length), painter, buffer, show)) {
+          input.Take(key.length);
+          continue;
+        }
         after_carriage_return = key.action == KeyAction::kEnter && unread[key.length - 1] == '\r';
         const EditBuffer::Applied applied = buffer.Apply(key.action, unread.substr(0, key.length));
         input.Take(key.length);

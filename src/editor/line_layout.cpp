@@ -13,22 +13,22 @@ Placement PlaceCell(ScreenPoint at, std::size_t columns, std::size_t width) {
 }
 
 Placement PlaceGrapheme(ScreenPoint at, std::string_view bytes, const Grapheme& grapheme,
-                        std::size_t width) {
+                        const TerminalWidths& widths, std::size_t width) {
   if (grapheme.kind != Grapheme::Kind::kText) {
     const std::size_t total = at.column + grapheme.width;
     return {at, {at.row + total / width, total % width}};
   }
   if (grapheme.width == 0) return {at, at};
-  return PlaceTextCells(at, bytes, grapheme, width,
+  return PlaceTextCells(at, bytes, grapheme, widths, width,
                         [](ScreenPoint, std::string_view, std::size_t) {});
 }
 
-LineLayout::LineLayout(std::string_view prompt, std::size_t width)
-    : prompt_(prompt), width_(std::max<std::size_t>(width, 1)) {
+LineLayout::LineLayout(std::string_view prompt, std::size_t width, const TerminalWidths& widths)
+    : prompt_(prompt), width_(std::max<std::size_t>(width, 1)), widths_(widths) {
   ScreenPoint at;
   for (std::size_t i = 0; i < prompt_.size();) {
     Grapheme g = NextGrapheme(prompt_, i);
-    at = PlaceGrapheme(at, std::string_view(prompt_).substr(i, g.length), g, width_).end;
+    at = PlaceGrapheme(at, std::string_view(prompt_).substr(i, g.length), g, widths_, width_).end;
     i += g.length;
   }
   checkpoints_.push_back({0, at});
@@ -50,7 +50,7 @@ LineLayout::Located LineLayout::Walk(std::string_view answer, std::size_t checkp
   while (here.offset < answer.size()) {
     const Grapheme g = graphemes.Next();
     const Placement placed =
-        PlaceGrapheme(here.point, answer.substr(here.offset, g.length), g, width_);
+        PlaceGrapheme(here.point, answer.substr(here.offset, g.length), g, widths_, width_);
     if (stop(here.offset, placed)) break;
     here = {here.offset + g.length, placed.end};
     if (extends && here.offset - last_saved >= kCheckpointSpacing) {
@@ -74,7 +74,7 @@ ScreenPoint LineLayout::CursorAt(std::string_view answer, std::size_t offset) {
   ScreenPoint at = PointAt(answer, offset);
   if (offset >= answer.size()) return at;
   const Grapheme g = NextGrapheme(answer, offset);
-  return PlaceGrapheme(at, answer.substr(offset, g.length), g, width_).start;
+  return PlaceGrapheme(at, answer.substr(offset, g.length), g, widths_, width_).start;
 }
 
 LineLayout::Located LineLayout::FirstReaching(std::string_view answer, std::size_t row) {

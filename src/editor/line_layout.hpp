@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "editor/terminal_widths.hpp"
 #include "text/grapheme.hpp"
 
 namespace ccommit {
@@ -26,7 +27,7 @@ struct Placement {
 };
 
 // Places a grapheme (`bytes`, described by `grapheme`) after `at` on rows of
-// `width` columns the way a terminal draws it: a character that does not
+// `width` columns the way a terminal that draws as `widths` says does: a character that does not
 // fit in what is left of the row goes to the next one, leaving the rest of
 // the row empty; an escaped form is plain ASCII and runs on over the row's
 // end; a grapheme of several code points that take columns (a flag, an
@@ -34,7 +35,7 @@ struct Placement {
 // terminals fill cells, and may be split over two rows; a code point wider
 // than the whole row takes a row of its own.
 Placement PlaceGrapheme(ScreenPoint at, std::string_view bytes, const Grapheme& grapheme,
-                        std::size_t width);
+                        const TerminalWidths& widths, std::size_t width);
 
 // Places one code point of `columns` (> 0) after `at`, as PlaceGrapheme
 // does.
@@ -47,13 +48,13 @@ Placement PlaceCell(ScreenPoint at, std::size_t columns, std::size_t width);
 // ones after it.
 template <class Cell>
 Placement PlaceTextCells(ScreenPoint at, std::string_view bytes, const Grapheme& grapheme,
-                         std::size_t width, Cell&& cell) {
-  if (grapheme.runs <= 1) {
-    const Placement placed = PlaceCell(at, grapheme.width, width);
-    cell(placed.start, bytes, grapheme.width);
+                         const TerminalWidths& widths, std::size_t width, Cell&& cell) {
+  const GraphemeCells cells = CellsAs(widths, bytes, grapheme);
+  if (cells.count == 1) {
+    const Placement placed = PlaceCell(at, cells.runs[0].width, width);
+    cell(placed.start, bytes, cells.runs[0].width);
     return placed;
   }
-  const GraphemeCells cells = CellsOf(bytes);
   Placement placed{at, at};
   for (std::size_t i = 0; i < cells.count; ++i) {
     const GraphemeCells::Run& run = cells.runs[i];
@@ -78,9 +79,10 @@ class LineLayout {
     ScreenPoint point;       // where drawing goes on after the bytes before it
   };
 
-  LineLayout(std::string_view prompt, std::size_t width);
+  LineLayout(std::string_view prompt, std::size_t width, const TerminalWidths& widths = {});
 
   std::size_t width() const { return width_; }
+  const TerminalWidths& widths() const { return widths_; }
   std::string_view prompt() const { return prompt_; }
   ScreenPoint prompt_end() const { return checkpoints_.front().point; }
 
@@ -111,6 +113,7 @@ class LineLayout {
 
   std::string prompt_;
   std::size_t width_;
+  TerminalWidths widths_;
   std::vector<Located> checkpoints_;  // checkpoints_[0] is the answer's start
 };
 

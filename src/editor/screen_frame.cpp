@@ -6,8 +6,9 @@ namespace {
 // Fills the cells of the rows [top, top + rows.size()).
 class FrameFiller {
  public:
-  FrameFiller(std::vector<FrameRow>& rows, std::size_t top, std::size_t width)
-      : rows_(rows), top_(top), width_(width) {}
+  FrameFiller(std::vector<FrameRow>& rows, std::size_t top, const TerminalWidths& widths,
+              std::size_t width)
+      : rows_(rows), top_(top), widths_(widths), width_(width) {}
 
   // Puts the grapheme `bytes` placed at `placed` (drawing went on from `at`).
   // False when it is a zero-width one that joins no cell, or a cell that
@@ -22,7 +23,7 @@ class FrameFiller {
       return true;
     }
     if (g.width == 0) return JoinBefore(placed.start, bytes);
-    PlaceTextCells(at, bytes, g, width_,
+    PlaceTextCells(at, bytes, g, widths_, width_,
                    [this](ScreenPoint p, std::string_view part, std::size_t columns) {
                      PutWide(p, std::string(part), columns);
                    });
@@ -72,6 +73,7 @@ class FrameFiller {
 
   std::vector<FrameRow>& rows_;
   std::size_t top_;
+  const TerminalWidths& widths_;
   std::size_t width_;
 };
 
@@ -88,7 +90,7 @@ Frame ComposeFrame(LineLayout& layout, std::string_view answer, std::size_t top,
   const std::size_t width = layout.width();
   Frame frame;
   frame.rows.assign(height, FrameRow(width));
-  FrameFiller filler(frame.rows, top, width);
+  FrameFiller filler(frame.rows, top, layout.widths(), width);
   const ScreenPoint window_end{top + height, 0};
 
   // Places and fills the graphemes of `text` from `offset`; false when the
@@ -102,7 +104,7 @@ Frame ComposeFrame(LineLayout& layout, std::string_view answer, std::size_t top,
       offset = graphemes.offset();
       const Grapheme g = graphemes.Next();
       const std::string_view bytes = text.substr(offset, g.length);
-      const Placement placed = PlaceGrapheme(at, bytes, g, width);
+      const Placement placed = PlaceGrapheme(at, bytes, g, layout.widths(), width);
       if (placed.start >= window_end) return false;
       const bool filled = filler.Fill(bytes, g, at, placed);
       at = placed.end;

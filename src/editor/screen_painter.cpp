@@ -31,8 +31,9 @@ void AppendMove(std::string& out, std::size_t n, char direction) {
 
 }  // namespace
 
-ScreenPainter::ScreenPainter(std::string_view prompt, std::size_t width, std::size_t height)
-    : layout_(prompt, width), width_(layout_.width()), height_(std::max<std::size_t>(height, 1)) {
+ScreenPainter::ScreenPainter(std::string_view prompt, std::size_t width, std::size_t height,
+                             const TerminalWidths& widths)
+    : layout_(prompt, width, widths), width_(layout_.width()), height_(std::max<std::size_t>(height, 1)) {
   const ScreenPoint end = layout_.prompt_end();
   const bool pending = end.column == 0 && end.row > 0;
   const std::size_t last_row = pending ? end.row - 1 : end.row;
@@ -346,6 +347,19 @@ std::string ScreenPainter::DrawAll(const EditBuffer& buffer, std::string out) {
   return out;
 }
 
+std::string ScreenPainter::SetWidths(const EditBuffer& buffer, const TerminalWidths& widths) {
+  if (widths == layout_.widths()) return {};
+  std::string out;
+  if (top_ > 0) {
+    out = kClearScreen;
+  } else {
+    MoveTo(out, 0, 0);
+    out += kClearToEndOfScreen;
+  }
+  layout_ = LineLayout(layout_.prompt(), width_, widths);
+  return DrawAll(buffer, std::move(out));
+}
+
 std::string ScreenPainter::ClearAndRedraw(const EditBuffer& buffer) {
   return DrawAll(buffer, std::string(kClearScreen));
 }
@@ -360,7 +374,7 @@ std::string ScreenPainter::RedrawHere(const EditBuffer& buffer, std::size_t widt
 
 void ScreenPainter::SetSize(std::size_t width, std::size_t height) {
   if (width != width_) {
-    layout_ = LineLayout(layout_.prompt(), width);
+    layout_ = LineLayout(layout_.prompt(), width, layout_.widths());
     width_ = layout_.width();
   }
   height_ = std::max<std::size_t>(height, 1);
@@ -374,7 +388,7 @@ std::string ScreenPainter::Resize(const EditBuffer& buffer, std::size_t width,
   // puts it (at the end of a full row rather than at the start of the next
   // one, when nothing follows it). Go up to where the prompt starts, clear,
   // and draw everything again.
-  LineLayout layout(layout_.prompt(), width);
+  LineLayout layout(layout_.prompt(), width, layout_.widths());
   const std::string_view answer = buffer.text();
   const ScreenPoint cursor = layout.CursorAt(answer, buffer.cursor());
   // Unless the terminal had already wrapped onto the next row (the cursor
@@ -447,11 +461,11 @@ std::string ScreenPainter::Finish(const EditBuffer& buffer, bool line_end) {
     } else {
       for (std::size_t offset = 0; offset < last;) {
         const Grapheme p = NextGrapheme(text, offset);
-        at = PlaceGrapheme(at, text.substr(offset, p.length), p, width_).end;
+        at = PlaceGrapheme(at, text.substr(offset, p.length), p, layout_.widths(), width_).end;
         offset += p.length;
       }
     }
-    const Placement placed = PlaceGrapheme(at, text.substr(last, g.length), g, width_);
+    const Placement placed = PlaceGrapheme(at, text.substr(last, g.length), g, layout_.widths(), width_);
     MoveTo(out, placed.start.row - top_, placed.start.column);
     AppendShown(out, text.substr(last, g.length), g, kReverseVideo, kNormalVideo);
     cursor_ = {end.row - 1, width_ - 1, true};

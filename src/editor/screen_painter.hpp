@@ -29,13 +29,17 @@ class ScreenPainter {
  public:
   // The prompt has just been written from the start of a row and the
   // terminal's cursor stands right after it.
-  ScreenPainter(std::string_view prompt, std::size_t width, std::size_t height);
+  ScreenPainter(std::string_view prompt, std::size_t width, std::size_t height,
+                const TerminalWidths& widths = {});
 
   // Records that the answer changed as `change` says; drawn by Paint.
   void Note(const EditBuffer::Change& change);
   // Draws what changed since the last call and puts the cursor in place.
   std::string Paint(const EditBuffer& buffer);
 
+  // The terminal draws characters as `widths` says: when that changes the
+  // layout, draws the prompt and answer again from where the prompt starts.
+  std::string SetWidths(const EditBuffer& buffer, const TerminalWidths& widths);
   // Clears the screen and draws the prompt and answer from its top (Ctrl-L).
   std::string ClearAndRedraw(const EditBuffer& buffer);
   // Draws the prompt and answer again from the start of the cursor's row,

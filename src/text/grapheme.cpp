@@ -8,11 +8,10 @@
 #include "text/printable.hpp"
 #include "text/utf8.hpp"
 #include "text/white_space.hpp"
+#include "text/width_classes.hpp"
 
 namespace ccommit {
 namespace {
-
-constexpr char32_t kZeroWidthJoiner = 0x200D;
 
 bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
@@ -40,8 +39,6 @@ bool IsAlwaysEscaped(char32_t c) { return IsFormat(c) && c != kZeroWidthJoiner &
 int BoundClass(char32_t c) {
   return utf8proc_get_property(static_cast<utf8proc_int32_t>(c))->boundclass;
 }
-
-bool IsPictograph(char32_t c) { return BoundClass(c) == UTF8PROC_BOUNDCLASS_EXTENDED_PICTOGRAPHIC; }
 
 // The start of the character (a valid UTF-8 sequence, or a single byte that
 // is not part of one) that holds the byte at `i`.
@@ -71,9 +68,7 @@ bool StandsAlone(const Character& c) {
   return !c.valid || IsControl(c.code_point) || IsAlwaysEscaped(c.code_point);
 }
 
-bool IsRegionalIndicator(const Character& c) {
-  return c.valid && c.code_point >= 0x1F1E6 && c.code_point <= 0x1F1FF;
-}
+bool IsRegionalIndicator(const Character& c) { return c.valid && ccommit::IsRegionalIndicator(c.code_point); }
 
 // Regional indicators in a row that end right before `q`, counted up to
 // `limit` (each takes four bytes).

@@ -22,13 +22,13 @@ Walked WalkAll(std::string_view prompt, std::string_view answer, std::size_t wid
   ScreenPoint at;
   for (std::size_t i = 0; i < prompt.size();) {
     Grapheme g = NextGrapheme(prompt, i);
-    at = PlaceGrapheme(at, prompt.substr(i, g.length), g, width).end;
+    at = PlaceGrapheme(at, prompt.substr(i, g.length), g, TerminalWidths{}, width).end;
     i += g.length;
   }
   Walked walked;
   for (std::size_t i = 0; i < answer.size();) {
     Grapheme g = NextGrapheme(answer, i);
-    Placement placed = PlaceGrapheme(at, answer.substr(i, g.length), g, width);
+    Placement placed = PlaceGrapheme(at, answer.substr(i, g.length), g, TerminalWidths{}, width);
     walked.offsets.push_back(i);
     walked.points.push_back(at);
     walked.placements.push_back(placed);

@@ -1,0 +1,47 @@
+#include "editor/width_probe.hpp"
+
+namespace ccommit {
+
+std::string WidthProbe::Request() {
+  std::string out;
+  for (std::string_view sample : kWidthSamples) {
+    out += '\r';
+    out += sample;
+    out += "\x1b[6n";
+  }
+  out += "\r\x1b[K";
+  out += "\x1b[?2027$p";
+  out += "\x1b[c";
+  return out;
+}
+
+bool WidthProbe::Take(const TerminalReply& reply) {
+  if (fenced_) return false;
+  switch (reply.kind) {
+    case TerminalReply::Kind::kCursorPosition:
+      if (reports_ >= kSamples) return false;
+      // Drawn from the first column, a sample ends at its width plus one.
+      if (reply.column >= 1) columns_[reports_] = reply.column - 1;
+      ++reports_;
+      return true;
+    case TerminalReply::Kind::kModeReport:
+      if (reply.mode != kGraphemeClusterMode) return false;
+      cluster_mode_ = reply.value;
+      return true;
+    case TerminalReply::Kind::kDeviceAttributes:
+      fenced_ = true;
+      measured_ = {columns_[0], columns_[1], columns_[2], columns_[3], columns_[4], columns_[5]};
+      return true;
+  }
+  return false;
+}
+
+TerminalWidths WidthProbe::Widths() const {
+  TerminalWidths widths = WidthsFromMeasures(measured_);
+  // A terminal that keeps grapheme clusters together draws a flag whole.
+  const bool clusters = cluster_mode_ && (*cluster_mode_ == 1 || *cluster_mode_ == 3);
+  if (clusters && !widths.flag.whole && widths.flag.columns == 1) widths.flag = {true, 2};
+  return widths;
+}
+
+}  // namespace ccommit
