@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <functional>
 #include <optional>
 #include <poll.h>
 #include <string>
@@ -32,9 +31,14 @@ constexpr auto kLateTailWait = std::chrono::milliseconds(1000);
 // The terminal is asked how wide it draws some characters only when its
 // rows are wide enough for every sample.
 constexpr std::size_t kProbeColumns = 24;
+constexpr std::string_view kAskPosition = "\x1b[6n";
 // How long after the question the editor waits, at the end, for the
 // terminal's replies to come (so that none is left for the shell).
 constexpr auto kReplyWait = std::chrono::milliseconds(500);
+// How long after a resize the editor waits for the terminal to say where
+// its cursor is before it draws again as if the terminal wrapped its rows
+// anew.
+constexpr auto kPositionWait = std::chrono::milliseconds(300);
 
 enum class Waited { kInput, kEvent, kTimeout, kFailed };
 
@@ -75,10 +79,16 @@ struct LineEditor::Session {
   // Switches to editing settings and asks the terminal how wide it draws.
   void Start();
   EditedAnswer ReadLine(std::string_view prompt);
-  // Takes the reply `sequence`, if it is one that was asked for; new widths
-  // are drawn by `painter`.
-  bool TakeReply(std::string_view sequence, ScreenPainter& painter, const EditBuffer& buffer,
-                 const std::function<void(const std::string&)>& show);
+  // What a reply in the input was for.
+  struct Reply {
+    bool taken = false;          // a reply that was asked for
+    bool widths_known = false;   // the last the width probe waited for
+    std::optional<ScreenPoint> position;  // the last cursor position asked for
+  };
+  Reply TakeReply(std::string_view sequence);
+  // Whether to ask where the cursor is after a resize: unless the terminal
+  // is known not to say.
+  bool AsksPosition() const { return !probe || !probe->answered() || probe->reports_positions(); }
   // Waits a little for the replies still to come, so that they do not reach
   // whatever reads the terminal next; what comes meanwhile is dropped.
   void AwaitReplies();
@@ -103,6 +113,7 @@ struct LineEditor::Session {
   TerminalWidths widths;
   std::optional<WidthProbe> probe;
   Clock::time_point probe_sent;
+  std::size_t position_requests = 0;  // cursor position requests unanswered
 };
 
 void LineEditor::Session::Start() {
@@ -115,16 +126,22 @@ void LineEditor::Session::Start() {
   probe_sent = Clock::now();
 }
 
-bool LineEditor::Session::TakeReply(std::string_view sequence, ScreenPainter& painter,
-                                    const EditBuffer& buffer,
-                                    const std::function<void(const std::string&)>& show) {
+LineEditor::Session::Reply LineEditor::Session::TakeReply(std::string_view sequence) {
   const std::optional<TerminalReply> reply = ParseTerminalReply(sequence);
-  if (!reply || !probe || !probe->Take(*reply)) return false;
-  if (probe->answered()) {
-    widths = probe->Widths();
-    show(painter.SetWidths(buffer, widths));
+  Reply taken;
+  if (!reply) return taken;
+  if (probe && probe->Take(*reply)) {
+    taken.taken = true;
+    if (probe->answered()) {
+      widths = probe->Widths();
+      taken.widths_known = true;
+    }
+  } else if (reply->kind == TerminalReply::Kind::kCursorPosition && position_requests > 0) {
+    taken.taken = true;
+    if (--position_requests == 0 && reply->row > 0 && reply->column > 0)
+      taken.position = ScreenPoint{reply->row - 1, reply->column - 1};
   }
-  return true;
+  return taken;
 }
 
 void LineEditor::Session::AwaitReplies() {
@@ -195,13 +212,21 @@ EditedAnswer LineEditor::Session::ReadLine(std::string_view prompt) {
   ScreenPainter painter(prompt, size.columns, size.rows, widths);
   EditBuffer buffer;
 
-  const std::function<void(const std::string&)> show = [&](const std::string& bytes) {
+  const auto show = [&](const std::string& bytes) {
     if (bytes.empty()) return;
     out.Write(bytes);
     out.Flush();
     signals.SetParting(terminal_out, painter.PartingMove());
   };
+  // A resize whose cursor position is still to come.
+  std::optional<Clock::time_point> resize_until;
+  const auto settle_resize = [&](std::optional<ScreenPoint> reported) {
+    resize_until.reset();
+    size = ReadWindowSize(terminal_out);
+    show(painter.Resize(buffer, size.columns, size.rows, reported));
+  };
   const auto finish = [&](bool line_end, EditedAnswer::End end) {
+    if (resize_until) settle_resize(std::nullopt);
     signals.SetParting(terminal_out, {});
     out.Write(painter.Finish(buffer, line_end));
     out.Flush();
@@ -224,8 +249,16 @@ EditedAnswer LineEditor::Session::ReadLine(std::string_view prompt) {
       size = ReadWindowSize(terminal_out);
       show(painter.RedrawHere(buffer, size.columns, size.rows));
     } else if (events.resized) {
-      size = ReadWindowSize(terminal_out);
-      show(painter.Resize(buffer, size.columns, size.rows));
+      if (AsksPosition()) {
+        // Where the cursor stands now tells whether the terminal wrapped
+        // its rows anew; nothing is drawn until it says, or the wait ends.
+        out.Write(kAskPosition);
+        out.Flush();
+        ++position_requests;
+        resize_until = Clock::now() + kPositionWait;
+      } else {
+        settle_resize(std::nullopt);
+      }
     }
 
     const std::string_view unread = input.Unread();
@@ -240,10 +273,14 @@ EditedAnswer LineEditor::Session::ReadLine(std::string_view prompt) {
       rest_overdue = false;
       waiting_for_rest = key.action == KeyAction::kNeedMore;
       if (!waiting_for_rest) {
-        if (key.action == KeyAction::kIgnore &&
-            TakeReply(unread.substr(0, key.length), painter, buffer, show)) {
-          input.Take(key.length);
-          continue;
+        if (key.action == KeyAction::kIgnore) {
+          const Reply reply = TakeReply(unread.substr(0, key.length));
+          if (reply.taken) {
+            input.Take(key.length);
+            if (reply.widths_known) show(painter.SetWidths(buffer, widths));
+            if (reply.position && resize_until) settle_resize(reply.position);
+            continue;
+          }
         }
         after_carriage_return = key.action == KeyAction::kEnter && unread[key.length - 1] == '\r';
         const EditBuffer::Applied applied = buffer.Apply(key.action, unread.substr(0, key.length));
@@ -261,9 +298,23 @@ EditedAnswer LineEditor::Session::ReadLine(std::string_view prompt) {
 
     // Everything read is dealt with: show it, unless more input is already
     // there (a paste is drawn once, when it is all in).
-    if (!InputWaiting(fd)) show(painter.Paint(buffer));
-    switch (WaitForInput(fd, signals.wake_fd(), waiting_for_rest ? wait_ms : -1)) {
-      case Waited::kTimeout: rest_overdue = true; continue;
+    if (resize_until) {
+      const auto left =
+          std::chrono::ceil<std::chrono::milliseconds>(*resize_until - Clock::now()).count();
+      if (left <= 0) {
+        settle_resize(std::nullopt);
+        continue;
+      }
+      if (!waiting_for_rest || left < wait_ms) wait_ms = static_cast<int>(left);
+    } else if (!InputWaiting(fd)) {
+      show(painter.Paint(buffer));
+    }
+    if (!waiting_for_rest && !resize_until) wait_ms = -1;
+    switch (WaitForInput(fd, signals.wake_fd(), wait_ms)) {
+      case Waited::kTimeout:
+        // (the wait for a resize's report may be what ended)
+        rest_overdue = waiting_for_rest && !(resize_until && Clock::now() >= *resize_until);
+        continue;
       case Waited::kEvent: continue;
       case Waited::kFailed: return finish(false, EditedAnswer::End::kHangUp);
       case Waited::kInput: break;

@@ -381,7 +381,7 @@ void ScreenPainter::SetSize(std::size_t width, std::size_t height) {
 }
 
 std::string ScreenPainter::Resize(const EditBuffer& buffer, std::size_t width,
-                                  std::size_t height) {
+                                  std::size_t height, std::optional<ScreenPoint> reported) {
   // A terminal that wraps its rows anew on a resize (as tmux and most
   // terminals do) keeps what was written as one long line together, and
   // its cursor on the same character: it now stands where the new layout
@@ -398,9 +398,21 @@ std::string ScreenPainter::Resize(const EditBuffer& buffer, std::size_t width,
                               !cursor_.pending_wrap && buffer.cursor() == answer.size();
   const bool at_full_row_end = !wrapped_before && cursor.column == 0 && cursor.row > 0 &&
                                buffer.cursor() == answer.size();
-  const std::size_t up = cursor.row - (at_full_row_end ? 1 : 0);
+  std::size_t up = cursor.row - (at_full_row_end ? 1 : 0);
+  bool above_screen = top_ > 0 || up >= height;
+  if (reported) {
+    // A terminal that kept its rows keeps the cursor on its row and
+    // column, cut to the new width; one that wrapped them anew puts it
+    // where the new layout does. When both would agree on the column, the
+    // rows are taken to be wrapped anew.
+    const std::size_t rewrapped_column = at_full_row_end ? width - 1 : cursor.column;
+    const std::size_t kept_column = std::min(cursor_.column, width - 1);
+    if (reported->column != rewrapped_column && reported->column == kept_column) up = cursor_.row;
+    // Rows that left the top of the screen can no longer be reached.
+    above_screen = top_ > 0 || up > reported->row;
+  }
   std::string out;
-  if (top_ > 0 || up >= height) {
+  if (above_screen) {
     out = kClearScreen;
   } else {
     out = "\r";

@@ -47,8 +47,13 @@ class ScreenPainter {
   // terminal of `width` columns and `height` rows.
   std::string RedrawHere(const EditBuffer& buffer, std::size_t width, std::size_t height);
   // The terminal now has `width` columns and `height` rows: draws it all
-  // again with no leftovers from the old layout.
-  std::string Resize(const EditBuffer& buffer, std::size_t width, std::size_t height);
+  // again with no leftovers from the old layout. `reported` is where the
+  // terminal said its cursor is after the change (row and column counted
+  // from 0), when it said: it tells whether the terminal wrapped the rows
+  // already drawn anew, as most do, or kept them as they were, cut or not.
+  // Without it, they are taken to be wrapped anew.
+  std::string Resize(const EditBuffer& buffer, std::size_t width, std::size_t height,
+                     std::optional<ScreenPoint> reported = std::nullopt);
   // Leaves the screen as echoing the prompt and answer would have, with the
   // cursor after the answer; with `line_end`, then ends the line. Nothing is
   // drawn afterwards.

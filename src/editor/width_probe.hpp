@@ -27,6 +27,9 @@ class WidthProbe {
   bool Take(const TerminalReply& reply);
   // Whether the fence's reply has come.
   bool answered() const { return fenced_; }
+  // Whether the terminal answers cursor position requests: known once the
+  // probe is answered.
+  bool reports_positions() const { return reports_ > 0; }
   // The widths that the replies tell of, defaults where they told nothing.
   TerminalWidths Widths() const;
   // What the terminal reported, for a developer's eyes.
