@@ -14,6 +14,10 @@ figure in bench/run's layout, each beside its goal:
       time, with the cursor on the screen's bottom row (7b) and on its top
       row (7c), where an insertion moves every character below it: at most
       the size of the screen, rows x columns.
+  7e  Right after an edit near the top of that answer's window, the cursor
+      taken down past the screen's bottom row one key at a time: the most
+      bytes written for one key, which is the one that moves the window down
+      a row. At most a tenth of the screen.
   7d  For answers of each kind of text (ASCII, CJK, combining marks on one
       base, a chain of emoji joined by zero-width joiners, regional
       indicators, bytes that are not UTF-8, control characters), pasted at
@@ -206,6 +210,13 @@ def figure_keys(program):
         terminal.send(b"\x1b[D" * (ROWS * COLUMNS))
         terminal.settle(0.2)
         at_top = bytes_per_key(terminal, keys, presses)
+        # An edit on the top row, then the cursor down to the bottom row in
+        # one go, then on a key at a time past it: the window moves down.
+        terminal.send(b"x\x7f")
+        terminal.settle(0.2)
+        terminal.send(b"\x1b[C" * ((ROWS - 1) * COLUMNS * 2 // 3))
+        terminal.settle(0.2)
+        moving_down = bytes_per_key(terminal, (("Right", b"\x1b[C"),), 3 * COLUMNS)
     finally:
         terminal.finish()
     screen = ROWS * COLUMNS
@@ -219,6 +230,9 @@ def figure_keys(program):
         note("means: " + ", ".join("%s %.0f" % (name, statistics.mean(written[name]))
                                    for name, _ in keys) +
              " bytes; the cursor in the middle of a 100 KiB answer, on the screen's %s row" % where)
+    most = max(moving_down["Right"])
+    line("7e", "editor, window down after edit", "%d bytes for the key that moves it" % most,
+         "<= %d (a tenth of the screen)" % (screen // 10), "met" if most <= screen // 10 else "MISSED")
 
 
 CLEAR_SCREEN = b"\x1b[H\x1b[2J"  # what Ctrl-L makes ccommit write first
