@@ -38,7 +38,7 @@ RowUpdate PlanRowUpdate(const FrameRow& old, const FrameRow& next) {
   update.at = first;
   update.writes[0] = {first, next_length};
   if (old_length > std::max(first, next_length)) update.erase_from = std::max(first, next_length);
-  std::size_t best_cost = BytesOf(next, first, next_length) + (old_length > next_length ? kSequence : 0);
+  std::size_t best_cost = BytesOf(next, first, next_length) + (update.erase_from ? kSequence : 0);
 
   // Content that moved sideways by a few cells from the first change on (an
   // insertion or a deletion there or on a row before): the terminal moves
@@ -57,8 +57,7 @@ RowUpdate PlanRowUpdate(const FrameRow& old, const FrameRow& next) {
       while (match > 0 && at + k + match < width && next[at + k + match].continuation) --match;
       const std::optional<std::size_t> erase = erase_after(old_length + k);
       const std::size_t cost = kSequence + BytesOf(next, at, at + k) +
-                               BytesOf(next, at + k + match, next_length) +
-                               (old_length + k > next_length ? kSequence : 0);
+                               BytesOf(next, at + k + match, next_length) + (erase ? kSequence : 0);
       if (cost < best_cost) {
         best_cost = cost;
         update = {RowUpdate::Kind::kInsert, at, k,
@@ -75,8 +74,7 @@ RowUpdate PlanRowUpdate(const FrameRow& old, const FrameRow& next) {
       const std::optional<std::size_t> erase =
           old_length > k + next_length ? erase_after(old_length - k) : std::nullopt;
       const std::size_t cost =
-          kSequence + BytesOf(next, at + match, next_length) +
-                                (old_length > k + next_length ? kSequence : 0);
+          kSequence + BytesOf(next, at + match, next_length) + (erase ? kSequence : 0);
       if (cost < best_cost) {
         best_cost = cost;
         update = {RowUpdate::Kind::kDelete, at, k,

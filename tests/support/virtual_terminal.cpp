@@ -36,7 +36,9 @@ void VirtualTerminal::Put(char32_t code_point, std::string_view bytes) {
                                         static_cast<utf8proc_int32_t>(code_point), &break_state_);
     last_code_point_ = code_point;
     if (joins) {
-      JoinCluster(WidthOf(code_point), bytes);
+      // An emoji shown as such (a flag, a presentation selector) takes two.
+      const bool emoji = code_point == 0xFE0F || (code_point >= 0x1F1E6 && code_point <= 0x1F1FF);
+      JoinCluster(emoji ? 2 : WidthOf(code_point), bytes);
       return;
     }
   }
@@ -84,9 +86,23 @@ void VirtualTerminal::JoinCluster(std::size_t width, std::string_view bytes) {
   std::size_t cell_width = 1;
   while (last_column_ + cell_width < columns_ && row[last_column_ + cell_width].continuation)
     ++cell_width;
-  // A wider code point widens the cell, when the row has room for it.
-  if (width <= cell_width || last_column_ + width > columns_) return;
-  for (std::size_t c = last_column_ + cell_width; c < last_column_ + width; ++c) row[c] = Cell{"", true};
+  if (width <= cell_width) return;
+  // A wider code point widens the cell; at the row's end, with no room
+  // left, the cluster goes on the next row whole.
+  if (last_column_ + width > columns_) {
+    if (last_column_ == 0 || last_row_ != row_) return;
+    Cell moved = std::move(row[last_column_]);
+    ClearCells(last_row_, last_column_, columns_);
+    column_ = 0;
+    pending_ = false;
+    LineFeed();
+    last_row_ = row_;
+    last_column_ = 0;
+    screen_[row_][0] = std::move(moved);
+    cell_width = 1;
+  }
+  Row& now = screen_[last_row_];
+  for (std::size_t c = last_column_ + cell_width; c < last_column_ + width; ++c) now[c] = Cell{"", true};
   column_ = last_column_ + width;
   pending_ = column_ >= columns_;
   if (pending_) column_ = columns_ - 1;

@@ -15,8 +15,9 @@ struct TerminalWidths {
   // gives, as the tool has it.
   std::function<std::size_t(char32_t)> code_point;
   // Each grapheme cluster (a flag, an emoji sequence, a letter with its
-  // marks) takes one cell as wide as its widest code point, as terminals
-  // with grapheme support draw them; otherwise code point by code point.
+  // marks) takes one cell as wide as its widest code point (two for a flag
+  // or an emoji presentation selector), as terminals with grapheme support
+  // draw them; otherwise code point by code point.
   bool whole_clusters = false;
 };
 

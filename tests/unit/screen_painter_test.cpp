@@ -64,6 +64,12 @@ class PainterTest : public testing::Test {
   // them untouched, nothing below, and the cursor where the layout says.
   void CheckScreen() {
     ASSERT_EQ(terminal_->unknown(), "");
+    // Nothing of the prompt or answer goes into the history while editing:
+    // only earlier lines, in their order.
+    const std::vector<std::string> history = terminal_->History();
+    ASSERT_LE(history.size(), earlier_);
+    for (std::size_t i = 0; i < history.size(); ++i)
+      ASSERT_EQ(history[i], std::string("L") + std::to_string(i)) << "history row " << i;
     VirtualTerminal echo(width_, 2000);
     echo.Feed(prompt_ + Shown(buffer_.text()));
     const std::vector<std::string> full = echo.Rows();
@@ -235,6 +241,67 @@ TEST_F(PainterTest, FinishLeavesTheScreenOfEcho) {
     EXPECT_EQ(terminal_->cursor_row(), echo.cursor_row()) << c.prompt << buffer_.text();
     EXPECT_EQ(terminal_->cursor_column(), 0u);
   }
+}
+
+// An answer taller than the screen, typed (its first rows no longer on the
+// screen), edited near its start and ended with Enter: the history and the
+// screen read as canonical echo would leave them, the prompt and the final
+// answer once, whatever the edits and wherever the cursor was at Enter.
+TEST_F(PainterTest, HistoryHoldsTheAnswerOnce) {
+  struct Case {
+    const char* name;
+    std::size_t width;
+    std::size_t height;
+    std::string edits;  // after typing the answer
+  };
+  std::string lefts;
+  for (int i = 0; i < 12; ++i) lefts += "\x1B[D";
+  const std::vector<Case> cases = {
+      {"typed only", 10, 4, ""},
+      {"inserted near the start", 10, 4, "\x01\x1B[C\x1B[CXY"},
+      {"erased near the start, ended there", 10, 4, "\x01\x1B[C\x7F\x1B[3~"},
+      {"edited, then back at the end", 12, 5, "\x01\x1B[C界面\x05"},
+      {"edited, then half way down", 12, 5, "\x01Q" + lefts + "\x05" + lefts},
+      {"wide characters, 80 by 24", 80, 24, "\x01\x1B[C\x1B[C插入\x7F"},
+  };
+  for (const Case& c : cases) {
+    Start("提示: ", c.width, c.height);
+    std::string typed;
+    for (int i = 0; typed.size() < c.width * c.height * 3; ++i)
+      typed += std::to_string(i) + (i % 3 == 0 ? "界面 " : "ab ");
+    ASSERT_NO_FATAL_FAILURE(Keys(typed, false));
+    ASSERT_NO_FATAL_FAILURE(CheckScreen());
+    ASSERT_NO_FATAL_FAILURE(Keys(c.edits)) << c.name;
+    terminal_->Feed(painter_->Finish(buffer_, true));
+    terminal_->Feed("next\r\n");
+
+    VirtualTerminal echo(c.width, c.height);
+    echo.Feed("L0\r\nL1\r\n" + prompt_ + Shown(buffer_.text()) + "\r\nnext\r\n");
+    EXPECT_EQ(terminal_->Transcript(), echo.Transcript()) << c.name;
+    EXPECT_EQ(terminal_->History(), echo.History()) << c.name;
+    EXPECT_EQ(terminal_->cursor_row(), echo.cursor_row()) << c.name;
+    EXPECT_EQ(terminal_->cursor_column(), 0u) << c.name;
+  }
+}
+
+// The window follows the cursor down after an edit near the answer's start
+// by moving the rows on the screen: a row's worth of bytes, not a screen.
+TEST_F(PainterTest, WindowMovesDownCheaplyAfterAnEdit) {
+  Start("说明本次提交的影响范围(必填): ", 80, 24);
+  std::string typed;
+  for (int i = 0; typed.size() < 80 * 24 * 3; ++i) typed += "word" + std::to_string(i) + " ";
+  Keys(typed, false);
+  Keys("\x01");  // the window at the top
+  Keys("xy");     // an edit near the start
+  const std::size_t screen = 80 * 24;
+  std::size_t largest_move = 0;
+  for (int i = 0; i < 80 * 30; ++i) {  // down past the window's bottom, a column at a time
+    largest_paint_ = 0;
+    ASSERT_NO_FATAL_FAILURE(Keys("\x1B[C", i % 97 == 0));
+    largest_move = std::max(largest_move, largest_paint_);
+  }
+  ASSERT_NO_FATAL_FAILURE(CheckScreen());
+  EXPECT_LE(largest_move, screen / 10);
 }
 
 TEST_F(PainterTest, EndOfInputOnAnEmptyLineLeavesTheCursorAfterThePrompt) {
