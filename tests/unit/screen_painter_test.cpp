@@ -59,6 +59,18 @@ class PainterTest : public testing::Test {
     }
   }
 
+  // Types `text` one character at a time, drawing after each, as typing
+  // does (Keys takes a run of characters as one key, as a paste is).
+  void Type(std::string_view text, bool check_each = true) {
+    for (std::size_t i = 0; i < text.size();) {
+      std::size_t length = 1;
+      while (i + length < text.size() && (static_cast<unsigned char>(text[i + length]) & 0xC0) == 0x80)
+        ++length;
+      ASSERT_NO_FATAL_FAILURE(Keys(text.substr(i, length), check_each));
+      i += length;
+    }
+  }
+
   // The screen holds the prompt and answer as echo would lay them out (or
   // a window of their rows around the cursor), the earlier lines above
   // them untouched, nothing below, and the cursor where the layout says.
@@ -269,8 +281,7 @@ TEST_F(PainterTest, HistoryHoldsTheAnswerOnce) {
     std::string typed;
     for (int i = 0; typed.size() < c.width * c.height * 3; ++i)
       typed += std::to_string(i) + (i % 3 == 0 ? "界面 " : "ab ");
-    ASSERT_NO_FATAL_FAILURE(Keys(typed, false));
-    ASSERT_NO_FATAL_FAILURE(CheckScreen());
+    ASSERT_NO_FATAL_FAILURE(Type(typed)) << c.name;
     ASSERT_NO_FATAL_FAILURE(Keys(c.edits)) << c.name;
     terminal_->Feed(painter_->Finish(buffer_, true));
     terminal_->Feed("next\r\n");
@@ -290,7 +301,7 @@ TEST_F(PainterTest, WindowMovesDownCheaplyAfterAnEdit) {
   Start("说明本次提交的影响范围(必填): ", 80, 24);
   std::string typed;
   for (int i = 0; typed.size() < 80 * 24 * 3; ++i) typed += "word" + std::to_string(i) + " ";
-  Keys(typed, false);
+  Type(typed, false);
   Keys("\x01");  // the window at the top
   Keys("xy");     // an edit near the start
   const std::size_t screen = 80 * 24;
