@@ -6,6 +6,24 @@
 #include "editor/control_sequences.hpp"
 
 namespace ccommit {
+namespace {
+
+// The offset of the first grapheme of `text` drawn on row `row` or later,
+// on rows of `width` columns.
+std::size_t FirstOnRow(std::string_view text, std::size_t row, std::size_t width) {
+  ScreenPoint at;
+  std::size_t offset = 0;
+  while (row > 0 && offset < text.size()) {
+    const Grapheme g = NextGrapheme(text, offset);
+    const Placement placed = PlaceGrapheme(at, text.substr(offset, g.length), g, width);
+    if (placed.start.row >= row) break;
+    at = placed.end;
+    offset += g.length;
+  }
+  return offset;
+}
+
+}  // namespace
 
 ScreenPainter::ScreenPainter(std::string_view prompt, std::size_t width, std::size_t height)
     : layout_(prompt, width), window_(height), cursor_(layout_.width()) {
@@ -15,6 +33,7 @@ ScreenPainter::ScreenPainter(std::string_view prompt, std::size_t width, std::si
   const std::size_t last_row = pending ? end.row - 1 : end.row;
   const std::size_t h = window_.height();
   window_.set_top(last_row >= h ? last_row - (h - 1) : 0);
+  scrolled_prompt_rows_ = window_.top();
   const std::size_t row = last_row - window_.top();
   // What the caller wrote is the prompt as it is laid out here.
   Frame frame = ComposeFrame(layout_, "", window_.top(), row + 1);
@@ -68,6 +87,7 @@ std::string ScreenPainter::DrawAll(const EditBuffer& buffer, std::string out) {
   // The cursor is at the start of a row with nothing from there on.
   cursor_.ResetHere(layout_.width());
   window_.set_top(0);
+  scrolled_prompt_rows_ = 0;
   window_.Place(layout_.CursorAt(buffer.text(), buffer.cursor()), layout_.prompt_end().row);
   changed_ = true;
   Refresh(out, buffer);
@@ -141,7 +161,10 @@ std::string ScreenPainter::Finish(const EditBuffer& buffer, bool line_end) {
       cursor_.MoveTo(out, row, 0);
       out += kClearLine;
     }
-    out += layout_.prompt();
+    // The prompt's rows that writing it scrolled into the history are there
+    // already.
+    const std::string_view prompt = layout_.prompt();
+    out += prompt.substr(FirstOnRow(prompt, scrolled_prompt_rows_, layout_.width()));
     std::size_t offset = 0;
     for (GraphemeWalker graphemes(answer, offset); offset < answer.size();) {
       const Grapheme g = graphemes.Next();

@@ -66,6 +66,9 @@ class ScreenPainter {
   ScreenWindow window_;
   TerminalCursor cursor_;
   bool changed_ = false;  // the answer changed since it was drawn
+  // The prompt's first rows, when it is taller than the screen, that
+  // writing it scrolled into the terminal's history; never shown again.
+  std::size_t scrolled_prompt_rows_ = 0;
 };
 
 }  // namespace ccommit

@@ -38,6 +38,7 @@ class PainterTest : public testing::Test {
     for (std::size_t i = 0; i < earlier; ++i) terminal_->Feed(std::string("L") + std::to_string(i) + "\r\n");
     earlier_ = earlier;
     terminal_->Feed(prompt_);
+    history_at_start_ = terminal_->History();
     painter_.emplace(prompt_, width, height);
     buffer_ = EditBuffer();
   }
@@ -77,14 +78,17 @@ class PainterTest : public testing::Test {
   void CheckScreen() {
     ASSERT_EQ(terminal_->unknown(), "");
     // Nothing of the prompt or answer goes into the history while editing:
-    // only earlier lines, in their order.
+    // only earlier lines, in their order, and the prompt's first rows when
+    // writing it alone scrolled them off.
+    std::vector<std::string> allowed = history_at_start_;
+    for (std::size_t i = allowed.size(); i < earlier_; ++i) allowed.push_back("L" + std::to_string(i));
     const std::vector<std::string> history = terminal_->History();
-    ASSERT_LE(history.size(), earlier_);
+    ASSERT_LE(history.size(), allowed.size());
     for (std::size_t i = 0; i < history.size(); ++i)
-      ASSERT_EQ(history[i], std::string("L") + std::to_string(i)) << "history row " << i;
-    VirtualTerminal echo(width_, 2000);
+      ASSERT_EQ(history[i], allowed[i]) << "history row " << i;
+    VirtualTerminal echo(width_, 4);  // its history keeps the rows it scrolled off
     echo.Feed(prompt_ + Shown(buffer_.text()));
-    const std::vector<std::string> full = echo.Rows();
+    const std::vector<std::string> full = echo.Transcript();
     LineLayout layout(prompt_, width_);
     const ScreenPoint cursor = layout.CursorAt(buffer_.text(), buffer_.cursor());
     const std::vector<std::string> rows = terminal_->Rows();
@@ -113,6 +117,7 @@ class PainterTest : public testing::Test {
   std::size_t width_ = 0;
   std::size_t height_ = 0;
   std::size_t earlier_ = 0;
+  std::vector<std::string> history_at_start_;
   std::optional<VirtualTerminal> terminal_;
   std::optional<ScreenPainter> painter_;
   EditBuffer buffer_;
@@ -265,6 +270,7 @@ TEST_F(PainterTest, HistoryHoldsTheAnswerOnce) {
     std::size_t width;
     std::size_t height;
     std::string edits;  // after typing the answer
+    std::string prompt = "提示: ";
   };
   std::string lefts;
   for (int i = 0; i < 12; ++i) lefts += "\x1B[D";
@@ -275,9 +281,11 @@ TEST_F(PainterTest, HistoryHoldsTheAnswerOnce) {
       {"edited, then back at the end", 12, 5, "\x01\x1B[C界面\x05"},
       {"edited, then half way down", 12, 5, "\x01Q" + lefts + "\x05" + lefts},
       {"wide characters, 80 by 24", 80, 24, "\x01\x1B[C\x1B[C插入\x7F"},
+      // Writing the prompt alone scrolled its first rows off the screen.
+      {"a prompt taller than the screen", 10, 2, "\x01X", "说明本次提交的影响范围(必填): "},
   };
   for (const Case& c : cases) {
-    Start("提示: ", c.width, c.height);
+    Start(c.prompt, c.width, c.height);
     std::string typed;
     for (int i = 0; typed.size() < c.width * c.height * 3; ++i)
       typed += std::to_string(i) + (i % 3 == 0 ? "界面 " : "ab ");
