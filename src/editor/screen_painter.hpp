@@ -47,9 +47,9 @@ class ScreenPainter {
   // The terminal now has `width` columns and `height` rows: draws it all
   // again with no leftovers from the old layout.
   std::string Resize(const EditBuffer& buffer, std::size_t width, std::size_t height);
-  // Leaves the screen as echoing the prompt and answer would have, with the
-  // cursor after the answer; with `line_end`, then ends the line. Nothing is
-  // drawn afterwards.
+  // Leaves the screen, and the terminal's history, as echoing the prompt
+  // and answer would have, with the cursor after the answer; with
+  // `line_end`, then ends the line. Nothing is drawn afterwards.
   std::string Finish(const EditBuffer& buffer, bool line_end);
   // Moves below what is drawn, to the start of a fresh row (before a stop).
   std::string LeaveBelow(const EditBuffer& buffer);
