@@ -1,18 +1,28 @@
-// The line editor's pure parts on any key sequence: the first two bytes
-// choose the terminal's width and height, the rest are keys. Checked after
+// The line editor's pure parts on any key sequence, drawn on the test
+// terminal: the first two bytes choose the terminal's width and height,
+// the rest are keys, and Ctrl-] followed by two bytes resizes the terminal
+// (narrower, wider, shorter or taller, as those bytes say). Checked after
 // every key: the answer is the bytes inserted minus those erased (each edit
 // changes exactly what its key names, at the cursor; an insertion is what
-// typing its bytes one by one gives, whatever its split); the cursor stays on a
-// character boundary; no character is laid out past the right edge; what is
-// written to the terminal is valid UTF-8 with no raw control other than
-// ESC, CR and LF.
+// typing its bytes one by one gives, whatever its split); the cursor stays
+// on a character boundary; no character is laid out past the right edge;
+// what is written to the terminal is valid UTF-8 with no raw control other
+// than ESC, CR and LF; the rows of the test terminal from the prompt's
+// first one show the prompt and answer as the terminal shows them written
+// out plainly (a window of them when they are taller than the screen), its
+// cursor is where the next key acts, and nothing of them has gone into the
+// terminal's history. After Enter the history and the screen hold the
+// prompt and the answer once, as echo leaves them.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fuzz_support.hpp"
+#include "support/virtual_terminal.hpp"
 #include "editor/edit_buffer.hpp"
 #include "editor/key_decoder.hpp"
 #include "editor/line_layout.hpp"
@@ -23,8 +33,11 @@ namespace {
 
 using ccommit::EditBuffer;
 using ccommit::KeyAction;
+using ccommit::testing_support::VirtualTerminal;
 
 constexpr std::string_view kPrompt = "说明本次提交的影响范围(必填): ";
+constexpr char kResize = 0x1D;  // Ctrl-]
+const std::vector<std::string> kEarlier = {"L0", "L1"};  // written before the prompt
 
 // `after` is `before` with the bytes [from, to) taken out.
 bool IsErasure(const std::string& before, const std::string& after, std::size_t from, std::size_t to) {
@@ -102,17 +115,134 @@ void CheckLayout(std::string_view answer, std::size_t width) {
   FUZZ_CHECK(layout.PointAt(answer, answer.size()) == at);
 }
 
+// What echo shows for `answer`: the escaped forms in place of controls
+// and invalid bytes.
+std::string Shown(std::string_view answer) {
+  std::string shown;
+  for (std::size_t i = 0; i < answer.size();) {
+    const ccommit::Grapheme g = ccommit::NextGrapheme(answer, i);
+    ccommit::AppendShown(shown, answer.substr(i, g.length), g);
+    i += g.length;
+  }
+  return shown;
+}
+
+// The rows of the prompt and answer written out plainly, on a terminal of
+// `width` columns.
+std::vector<std::string> Echoed(std::string_view answer, std::size_t width) {
+  VirtualTerminal echo(width, 4);
+  echo.Feed(std::string(kPrompt) + Shown(answer));
+  return echo.Transcript();
+}
+
+// Rows of the history are those of `before` (the lines written before the
+// prompt, and the prompt's first rows when writing it alone scrolled them
+// off), in their order, or blank rows that were above the prompt.
+void CheckHistory(const std::vector<std::string>& history, const std::vector<std::string>& before) {
+  for (std::size_t i = 0; i < history.size(); ++i)
+    FUZZ_CHECK(history[i].empty() || (i < before.size() && history[i] == before[i]));
+}
+
+void CheckScreen(const VirtualTerminal& terminal, const EditBuffer& buffer, std::size_t width,
+                 const std::vector<std::string>& before) {
+  FUZZ_CHECK(terminal.unknown().empty());
+  CheckHistory(terminal.History(), before);
+  const std::vector<std::string> echoed = Echoed(buffer.text(), width);
+  ccommit::LineLayout layout(kPrompt, width);
+  const ccommit::ScreenPoint cursor = layout.CursorAt(buffer.text(), buffer.cursor());
+  // At the start of a row after a full one, the terminal may keep its
+  // cursor at the full row's end (its pending wrap), as echo does.
+  const bool pending = terminal.pending_wrap();
+  const std::size_t row = terminal.cursor_row() + (pending ? 1 : 0);
+  FUZZ_CHECK((pending ? 0 : terminal.cursor_column()) == cursor.column);
+  const std::vector<std::string> rows = terminal.Rows();
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    if (r + cursor.row < row) continue;  // above the prompt
+    const std::size_t echoed_row = r + cursor.row - row;
+    FUZZ_CHECK(rows[r] == (echoed_row < echoed.size() ? echoed[echoed_row] : ""));
+  }
+}
+
+// After Enter: the history and the screen read as the earlier lines (or
+// blank rows) and then the prompt and answer once, as echo writes them.
+// `above` what the history may hold before the prompt: after a redraw,
+// the prompt's rows that writing it scrolled off are in it once more.
+void CheckFinished(const VirtualTerminal& terminal, const EditBuffer& buffer, std::size_t width,
+                   const std::vector<std::string>& above) {
+  FUZZ_CHECK(terminal.unknown().empty());
+  const std::vector<std::string> all = terminal.Transcript();
+  const std::vector<std::string> echoed = Echoed(buffer.text(), width);
+  FUZZ_CHECK(all.size() >= echoed.size());
+  const std::size_t before = all.size() - echoed.size();
+  CheckHistory(std::vector<std::string>(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(before)),
+               above);
+  FUZZ_CHECK(std::equal(echoed.begin(), echoed.end(), all.begin() + static_cast<std::ptrdiff_t>(before)));
+  FUZZ_CHECK(terminal.cursor_column() == 0 && !terminal.pending_wrap());
+}
+
+// A terminal of the new size after a resize, as one that wraps its rows
+// anew leaves it: the prompt and answer as far as they were drawn, its
+// cursor on the character it was on (or after the answer), and the
+// earlier lines above. Only where the cursor stands matters to what the
+// painter then draws: it goes up to the prompt's first row, or clears the
+// screen, and draws everything again.
+VirtualTerminal Rewrapped(const VirtualTerminal& old, const EditBuffer& buffer,
+                          std::size_t old_width, std::size_t width, std::size_t height) {
+  const std::string_view answer = buffer.text();
+  const bool at_end = buffer.cursor() == answer.size();
+  ccommit::LineLayout old_layout(kPrompt, old_width);
+  const ccommit::ScreenPoint old_cursor = old_layout.CursorAt(answer, buffer.cursor());
+  // The cursor shown at the start of the row after a full one: the
+  // terminal has wrapped onto it, and keeps it there.
+  const bool wrapped = at_end && old_cursor.column == 0 && old_cursor.row > 0 &&
+                       !old.pending_wrap() && old.cursor_column() == 0;
+  ccommit::LineLayout layout(kPrompt, width);
+  const ccommit::ScreenPoint cursor = layout.CursorAt(answer, buffer.cursor());
+  const bool at_full_row_end = !wrapped && at_end && cursor.column == 0 && cursor.row > 0;
+  const std::size_t row = cursor.row - (at_full_row_end ? 1 : 0);
+  VirtualTerminal terminal(width, height);
+  std::string place = "\x1b[H";
+  const std::size_t screen_row = std::min(row + kEarlier.size(), height - 1);
+  for (std::size_t i = 0; i < screen_row; ++i) place += "\x1b[B";
+  terminal.Feed(place);
+  return terminal;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
-  const std::size_t width = 2 + data[0] % 80;
-  const std::size_t height = 1 + data[1] % 30;
+  std::size_t width = 2 + data[0] % 80;
+  std::size_t height = 1 + data[1] % 30;
   std::string_view keys(reinterpret_cast<const char*>(data + 2), size - 2);
 
   EditBuffer buffer;
+  VirtualTerminal terminal(width, height);
+  for (const std::string& line : kEarlier) terminal.Feed(line + "\r\n");
+  terminal.Feed(kPrompt);
+  std::vector<std::string> above = terminal.History();  // what the history may hold
+  if (above.size() < kEarlier.size()) above = kEarlier;
   ccommit::ScreenPainter painter(kPrompt, width, height);
+  const auto draw = [&](std::string_view out) {
+    CheckOutput(out);
+    terminal.Feed(out);
+  };
+  bool redrawn = false;  // by Ctrl-L or a resize
   while (!keys.empty()) {
+    if (keys[0] == kResize) {
+      if (keys.size() < 3) break;
+      const std::size_t new_width = 2 + static_cast<unsigned char>(keys[1]) % 80;
+      const std::size_t new_height = 1 + static_cast<unsigned char>(keys[2]) % 30;
+      keys.remove_prefix(3);
+      terminal = Rewrapped(terminal, buffer, width, new_width, new_height);
+      width = new_width;
+      height = new_height;
+      above = kEarlier;
+      redrawn = true;
+      draw(painter.Resize(buffer, width, height));
+      CheckScreen(terminal, buffer, width, above);
+      continue;
+    }
     const ccommit::DecodedKey key = ccommit::DecodeKey(keys, ccommit::TerminalKeys{}, false);
     FUZZ_CHECK(key.length > 0 && key.length <= keys.size());
     const std::string_view bytes = keys.substr(0, key.length);
@@ -122,13 +252,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckEdit(key.action, bytes, before, cursor, buffer);
     keys.remove_prefix(key.length);
     if (applied.outcome == EditBuffer::Outcome::kRedraw) {
-      CheckOutput(painter.ClearAndRedraw(buffer));
+      draw(painter.ClearAndRedraw(buffer));
+      redrawn = true;
     } else {
       painter.Note(applied.change);
-      CheckOutput(painter.Paint(buffer));
+      draw(painter.Paint(buffer));
     }
+    CheckScreen(terminal, buffer, width, above);
   }
   CheckLayout(buffer.text(), width);
-  CheckOutput(painter.Finish(buffer, true));
+  draw(painter.Finish(buffer, true));
+  CheckFinished(terminal, buffer, width, redrawn ? above : kEarlier);
   return 0;
 }

@@ -1,14 +1,19 @@
 #include "support/virtual_terminal.hpp"
 
 #include <algorithm>
+#include <utility>
 #include <utf8proc.h>
 
 #include "text/grapheme.hpp"
 
 namespace ccommit::testing_support {
 
-VirtualTerminal::VirtualTerminal(std::size_t columns, std::size_t rows)
-    : columns_(columns), rows_(rows), screen_(rows, std::vector<Cell>(columns)) {}
+VirtualTerminal::VirtualTerminal(std::size_t columns, std::size_t rows, DrawnWidths widths)
+    : columns_(columns), rows_(rows), widths_(std::move(widths)), screen_(rows, Row(columns)) {}
+
+std::size_t VirtualTerminal::WidthOf(char32_t code_point) const {
+  return widths_.code_point ? widths_.code_point(code_point) : CodePointWidth(code_point);
+}
 
 void VirtualTerminal::ClearCells(std::size_t row, std::size_t from, std::size_t to) {
   for (std::size_t c = from; c < to && c < columns_; ++c) screen_[row][c] = Cell{};
@@ -19,13 +24,25 @@ void VirtualTerminal::LineFeed() {
     ++row_;
     return;
   }
+  history_.push_back(std::move(screen_.front()));
   screen_.erase(screen_.begin());
   screen_.emplace_back(columns_);
 }
 
 void VirtualTerminal::Put(char32_t code_point, std::string_view bytes) {
-  // The columns that the C library's wcwidth gives, as the tool has them.
-  const std::size_t w = after_joiner_ ? 0 : CodePointWidth(code_point);
+  if (widths_.whole_clusters) {
+    const bool joins = has_last_ && !utf8proc_grapheme_break_stateful(
+                                        static_cast<utf8proc_int32_t>(last_code_point_),
+                                        static_cast<utf8proc_int32_t>(code_point), &break_state_);
+    last_code_point_ = code_point;
+    if (joins) {
+      // An emoji shown as such (a flag, a presentation selector) takes two.
+      const bool emoji = code_point == 0xFE0F || (code_point >= 0x1F1E6 && code_point <= 0x1F1FF);
+      JoinCluster(emoji ? 2 : WidthOf(code_point), bytes);
+      return;
+    }
+  }
+  const std::size_t w = after_joiner_ && !widths_.whole_clusters ? 0 : WidthOf(code_point);
   after_joiner_ = code_point == 0x200D;
   if (w == 0) {
     // Joins the character before the cursor (or under it, on a pending wrap).
@@ -48,12 +65,47 @@ void VirtualTerminal::Put(char32_t code_point, std::string_view bytes) {
   const std::size_t after = column_ + w;
   if (after < columns_ && screen_[row_][after].continuation) screen_[row_][after] = Cell{" "};
   screen_[row_][column_] = Cell{std::string(bytes)};
+  last_row_ = row_;
+  last_column_ = column_;
+  if (!has_last_) {
+    has_last_ = true;
+    last_code_point_ = code_point;
+    break_state_ = 0;
+  }
   for (std::size_t i = 1; i < w && column_ + i < columns_; ++i) screen_[row_][column_ + i] = Cell{"", true};
   column_ += w;
   if (column_ >= columns_) {
     column_ = columns_ - 1;
     pending_ = true;
   }
+}
+
+void VirtualTerminal::JoinCluster(std::size_t width, std::string_view bytes) {
+  Row& row = screen_[last_row_];
+  row[last_column_].text.append(bytes);
+  std::size_t cell_width = 1;
+  while (last_column_ + cell_width < columns_ && row[last_column_ + cell_width].continuation)
+    ++cell_width;
+  if (width <= cell_width) return;
+  // A wider code point widens the cell; at the row's end, with no room
+  // left, the cluster goes on the next row whole.
+  if (last_column_ + width > columns_) {
+    if (last_column_ == 0 || last_row_ != row_) return;
+    Cell moved = std::move(row[last_column_]);
+    ClearCells(last_row_, last_column_, columns_);
+    column_ = 0;
+    pending_ = false;
+    LineFeed();
+    last_row_ = row_;
+    last_column_ = 0;
+    screen_[row_][0] = std::move(moved);
+    cell_width = 1;
+  }
+  Row& now = screen_[last_row_];
+  for (std::size_t c = last_column_ + cell_width; c < last_column_ + width; ++c) now[c] = Cell{"", true};
+  column_ = last_column_ + width;
+  pending_ = column_ >= columns_;
+  if (pending_) column_ = columns_ - 1;
 }
 
 void VirtualTerminal::Control(std::string_view parameters, char final_byte) {
@@ -82,13 +134,21 @@ void VirtualTerminal::Control(std::string_view parameters, char final_byte) {
       }
       break;
     case 'K':
-      if (parameters.empty()) {
+      if (parameters.empty() || parameters == "0") {
         ClearCells(row_, column_, columns_);
+        return;
+      }
+      if (parameters == "1") {  // from the row's start up to the cursor
+        ClearCells(row_, 0, column_ + 1);
+        return;
+      }
+      if (parameters == "2") {
+        ClearCells(row_, 0, columns_);
         return;
       }
       break;
     case 'J':
-      if (parameters.empty()) {
+      if (parameters.empty() || parameters == "0") {
         ClearCells(row_, column_, columns_);
         for (std::size_t r = row_ + 1; r < rows_; ++r) ClearCells(r, 0, columns_);
         return;
@@ -116,6 +176,23 @@ void VirtualTerminal::Control(std::string_view parameters, char final_byte) {
       pending_ = false;
       return;
     }
+    case 'L': {  // insert blank rows at the cursor's, pushing those below off the bottom
+      const std::size_t n = std::min(count, rows_ - row_);
+      screen_.insert(screen_.begin() + static_cast<std::ptrdiff_t>(row_), n, Row(columns_));
+      screen_.resize(rows_);
+      column_ = 0;
+      pending_ = false;
+      return;
+    }
+    case 'M': {  // delete rows from the cursor's, pulling those below up
+      const std::size_t n = std::min(count, rows_ - row_);
+      screen_.erase(screen_.begin() + static_cast<std::ptrdiff_t>(row_),
+                    screen_.begin() + static_cast<std::ptrdiff_t>(row_ + n));
+      screen_.resize(rows_, Row(columns_));
+      column_ = 0;
+      pending_ = false;
+      return;
+    }
     default: break;
   }
   unknown_ += std::string("ESC[") + std::string(parameters) + final_byte + " ";
@@ -127,6 +204,7 @@ void VirtualTerminal::Feed(std::string_view bytes) {
   std::size_t i = 0;
   while (i < input.size()) {
     const auto c = static_cast<unsigned char>(input[i]);
+    if (c < 0x20 || c == 0x7F) has_last_ = false;  // a cluster goes on only in what is written on
     if (c == '\x1b') {
       if (i + 1 >= input.size()) break;
       if (input[i + 1] == 'M') {  // reverse index: up a row, scrolling down at the top
@@ -186,18 +264,35 @@ void VirtualTerminal::Feed(std::string_view bytes) {
   partial_ = input.substr(i);
 }
 
+std::string VirtualTerminal::Shown(const Row& row) const {
+  std::size_t used = row.size();
+  while (used > 0 && row[used - 1].text.empty()) --used;
+  std::string text;
+  for (std::size_t c = 0; c < used; ++c) {
+    if (row[c].continuation) continue;
+    text += row[c].text.empty() ? " " : row[c].text;
+  }
+  return text;
+}
+
 std::vector<std::string> VirtualTerminal::Rows() const {
   std::vector<std::string> rows;
-  for (const auto& row : screen_) {
-    std::size_t used = columns_;
-    while (used > 0 && row[used - 1].text.empty()) --used;
-    std::string text;
-    for (std::size_t c = 0; c < used; ++c) {
-      if (row[c].continuation) continue;
-      text += row[c].text.empty() ? " " : row[c].text;
-    }
-    rows.push_back(text);
-  }
+  for (const Row& row : screen_) rows.push_back(Shown(row));
+  return rows;
+}
+
+std::vector<std::string> VirtualTerminal::History() const {
+  std::vector<std::string> rows;
+  for (const Row& row : history_) rows.push_back(Shown(row));
+  return rows;
+}
+
+std::vector<std::string> VirtualTerminal::Transcript() const {
+  std::vector<std::string> rows = History();
+  const std::vector<std::string> screen = Rows();
+  std::size_t last = screen.size();
+  while (last > 0 && screen[last - 1].empty()) --last;
+  rows.insert(rows.end(), screen.begin(), screen.begin() + static_cast<std::ptrdiff_t>(last));
   return rows;
 }
 

@@ -1,29 +1,51 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace ccommit::testing_support {
 
+// How wide a terminal draws characters: real terminals differ.
+struct DrawnWidths {
+  // The columns of one code point; when empty, what the C library's wcwidth
+  // gives, as the tool has it.
+  std::function<std::size_t(char32_t)> code_point;
+  // Each grapheme cluster (a flag, an emoji sequence, a letter with its
+  // marks) takes one cell as wide as its widest code point (two for a flag
+  // or an emoji presentation selector), as terminals with grapheme support
+  // draw them; otherwise code point by code point.
+  bool whole_clusters = false;
+};
+
 // A small model of a terminal's screen, enough to check what the line
 // editor draws: characters with their widths, code point by code point as
 // terminals without grapheme support do (wide ones wrap whole to the next
 // row, zero-width ones join the cell before, a code point after a
-// zero-width joiner shares its cell), automatic wrapping with the pending
-// wrap of the last column, scrolling at the bottom, CR, LF, and the
-// sequences ESC [ n A/B/C/D, K, J, H, 2J, m, n @ (insert cells), n P
-// (delete cells) and ESC M (reverse index). Anything else is noted in
-// unknown(), which the tests check.
+// zero-width joiner shares its cell) or as `DrawnWidths` says,
+// automatic wrapping with the pending wrap of the last column, scrolling
+// at the bottom into a history, CR, LF, and the sequences ESC [ n
+// A/B/C/D, K, 1K, 2K, J, H, 2J, m, n @ (insert cells), n P (delete
+// cells), n L (insert lines), n M (delete lines) and ESC M (reverse
+// index). Anything else is noted in unknown(), which the tests check.
 class VirtualTerminal {
  public:
-  VirtualTerminal(std::size_t columns, std::size_t rows);
+  VirtualTerminal(std::size_t columns, std::size_t rows, DrawnWidths widths = {});
 
   void Feed(std::string_view bytes);
 
   // The screen's rows, each without the empty cells at its end.
   std::vector<std::string> Rows() const;
+  // The rows that line feeds at the bottom scrolled off the screen's top,
+  // oldest first, as Rows shows them. Erasing the screen and inserting or
+  // deleting lines add nothing to it.
+  std::vector<std::string> History() const;
+  // The history and then the screen's rows, up to the last that is not
+  // empty: what a reader scrolling back sees.
+  std::vector<std::string> Transcript() const;
   // The rows from the first to the last that is not empty, joined by LF.
   std::string Text() const;
   std::size_t cursor_row() const { return row_; }
@@ -38,14 +60,28 @@ class VirtualTerminal {
     std::string text;           // empty: an empty cell
     bool continuation = false;  // the right half of a wide character
   };
+  using Row = std::vector<Cell>;
+
+  std::size_t WidthOf(char32_t code_point) const;
   void Put(char32_t code_point, std::string_view bytes);
+  // Adds a code point to the cluster of the last character put.
+  void JoinCluster(std::size_t width, std::string_view bytes);
   void LineFeed();
   void ClearCells(std::size_t row, std::size_t from, std::size_t to);
   void Control(std::string_view parameters, char final_byte);
+  std::string Shown(const Row& row) const;
 
   std::size_t columns_;
   std::size_t rows_;
-  std::vector<std::vector<Cell>> screen_;
+  DrawnWidths widths_;
+  std::vector<Row> screen_;
+  std::vector<Row> history_;
+  // The cell of the last character put, for a cluster to go on in.
+  std::size_t last_row_ = 0;
+  std::size_t last_column_ = 0;
+  bool has_last_ = false;
+  char32_t last_code_point_ = 0;
+  std::int32_t break_state_ = 0;
   std::size_t row_ = 0;
   std::size_t column_ = 0;
   bool pending_ = false;

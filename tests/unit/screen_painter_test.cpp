@@ -38,6 +38,7 @@ class PainterTest : public testing::Test {
     for (std::size_t i = 0; i < earlier; ++i) terminal_->Feed(std::string("L") + std::to_string(i) + "\r\n");
     earlier_ = earlier;
     terminal_->Feed(prompt_);
+    history_at_start_ = terminal_->History();
     painter_.emplace(prompt_, width, height);
     buffer_ = EditBuffer();
   }
@@ -59,14 +60,35 @@ class PainterTest : public testing::Test {
     }
   }
 
+  // Types `text` one character at a time, drawing after each, as typing
+  // does (Keys takes a run of characters as one key, as a paste is).
+  void Type(std::string_view text, bool check_each = true) {
+    for (std::size_t i = 0; i < text.size();) {
+      std::size_t length = 1;
+      while (i + length < text.size() && (static_cast<unsigned char>(text[i + length]) & 0xC0) == 0x80)
+        ++length;
+      ASSERT_NO_FATAL_FAILURE(Keys(text.substr(i, length), check_each));
+      i += length;
+    }
+  }
+
   // The screen holds the prompt and answer as echo would lay them out (or
   // a window of their rows around the cursor), the earlier lines above
   // them untouched, nothing below, and the cursor where the layout says.
   void CheckScreen() {
     ASSERT_EQ(terminal_->unknown(), "");
-    VirtualTerminal echo(width_, 2000);
+    // Nothing of the prompt or answer goes into the history while editing:
+    // only earlier lines, in their order, and the prompt's first rows when
+    // writing it alone scrolled them off.
+    std::vector<std::string> allowed = history_at_start_;
+    for (std::size_t i = allowed.size(); i < earlier_; ++i) allowed.push_back("L" + std::to_string(i));
+    const std::vector<std::string> history = terminal_->History();
+    ASSERT_LE(history.size(), allowed.size());
+    for (std::size_t i = 0; i < history.size(); ++i)
+      ASSERT_EQ(history[i], allowed[i]) << "history row " << i;
+    VirtualTerminal echo(width_, 4);  // its history keeps the rows it scrolled off
     echo.Feed(prompt_ + Shown(buffer_.text()));
-    const std::vector<std::string> full = echo.Rows();
+    const std::vector<std::string> full = echo.Transcript();
     LineLayout layout(prompt_, width_);
     const ScreenPoint cursor = layout.CursorAt(buffer_.text(), buffer_.cursor());
     const std::vector<std::string> rows = terminal_->Rows();
@@ -95,6 +117,7 @@ class PainterTest : public testing::Test {
   std::size_t width_ = 0;
   std::size_t height_ = 0;
   std::size_t earlier_ = 0;
+  std::vector<std::string> history_at_start_;
   std::optional<VirtualTerminal> terminal_;
   std::optional<ScreenPainter> painter_;
   EditBuffer buffer_;
@@ -235,6 +258,69 @@ TEST_F(PainterTest, FinishLeavesTheScreenOfEcho) {
     EXPECT_EQ(terminal_->cursor_row(), echo.cursor_row()) << c.prompt << buffer_.text();
     EXPECT_EQ(terminal_->cursor_column(), 0u);
   }
+}
+
+// An answer taller than the screen, typed (its first rows no longer on the
+// screen), edited near its start and ended with Enter: the history and the
+// screen read as canonical echo would leave them, the prompt and the final
+// answer once, whatever the edits and wherever the cursor was at Enter.
+TEST_F(PainterTest, HistoryHoldsTheAnswerOnce) {
+  struct Case {
+    const char* name;
+    std::size_t width;
+    std::size_t height;
+    std::string edits;  // after typing the answer
+    std::string prompt = "提示: ";
+  };
+  std::string lefts;
+  for (int i = 0; i < 12; ++i) lefts += "\x1B[D";
+  const std::vector<Case> cases = {
+      {"typed only", 10, 4, ""},
+      {"inserted near the start", 10, 4, "\x01\x1B[C\x1B[CXY"},
+      {"erased near the start, ended there", 10, 4, "\x01\x1B[C\x7F\x1B[3~"},
+      {"edited, then back at the end", 12, 5, "\x01\x1B[C界面\x05"},
+      {"edited, then half way down", 12, 5, "\x01Q" + lefts + "\x05" + lefts},
+      {"wide characters, 80 by 24", 80, 24, "\x01\x1B[C\x1B[C插入\x7F"},
+      // Writing the prompt alone scrolled its first rows off the screen.
+      {"a prompt taller than the screen", 10, 2, "\x01X", "说明本次提交的影响范围(必填): "},
+  };
+  for (const Case& c : cases) {
+    Start(c.prompt, c.width, c.height);
+    std::string typed;
+    for (int i = 0; typed.size() < c.width * c.height * 3; ++i)
+      typed += std::to_string(i) + (i % 3 == 0 ? "界面 " : "ab ");
+    ASSERT_NO_FATAL_FAILURE(Type(typed)) << c.name;
+    ASSERT_NO_FATAL_FAILURE(Keys(c.edits)) << c.name;
+    terminal_->Feed(painter_->Finish(buffer_, true));
+    terminal_->Feed("next\r\n");
+
+    VirtualTerminal echo(c.width, c.height);
+    echo.Feed("L0\r\nL1\r\n" + prompt_ + Shown(buffer_.text()) + "\r\nnext\r\n");
+    EXPECT_EQ(terminal_->Transcript(), echo.Transcript()) << c.name;
+    EXPECT_EQ(terminal_->History(), echo.History()) << c.name;
+    EXPECT_EQ(terminal_->cursor_row(), echo.cursor_row()) << c.name;
+    EXPECT_EQ(terminal_->cursor_column(), 0u) << c.name;
+  }
+}
+
+// The window follows the cursor down after an edit near the answer's start
+// by moving the rows on the screen: a row's worth of bytes, not a screen.
+TEST_F(PainterTest, WindowMovesDownCheaplyAfterAnEdit) {
+  Start("说明本次提交的影响范围(必填): ", 80, 24);
+  std::string typed;
+  for (int i = 0; typed.size() < 80 * 24 * 3; ++i) typed += "word" + std::to_string(i) + " ";
+  Type(typed, false);
+  Keys("\x01");  // the window at the top
+  Keys("xy");     // an edit near the start
+  const std::size_t screen = 80 * 24;
+  std::size_t largest_move = 0;
+  for (int i = 0; i < 80 * 30; ++i) {  // down past the window's bottom, a column at a time
+    largest_paint_ = 0;
+    ASSERT_NO_FATAL_FAILURE(Keys("\x1B[C", i % 97 == 0));
+    largest_move = std::max(largest_move, largest_paint_);
+  }
+  ASSERT_NO_FATAL_FAILURE(CheckScreen());
+  EXPECT_LE(largest_move, screen / 10);
 }
 
 TEST_F(PainterTest, EndOfInputOnAnEmptyLineLeavesTheCursorAfterThePrompt) {

@@ -79,9 +79,8 @@ TEST_F(TerminalCursorTest, WrapsOntoNewRows) {
   Run([&](std::string& out) { cursor_.UpdateRow(out, 1, Row("abcd界")); });
   Run([&](std::string& out) { cursor_.MoveTo(out, 0, 0); });
   Run([&](std::string& out) {
-    FrameRow next = Row("界x");
-    cursor_.WriteCells(out, 2, next, 0, 3);
-    EXPECT_EQ(out.find("\x1b[B"), std::string::npos) << "wraps rather than moves";
+    cursor_.UpdateRow(out, 2, Row("界x"));
+    EXPECT_EQ(out.find("\n"), std::string::npos) << "wraps rather than feeds a line";
   });
 }
 

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+
+#include "editor/screen_frame.hpp"
+
+namespace ccommit {
+
+// The cheapest way found to turn a row of the screen that shows one set of
+// cells into one that shows another: write from the first cell that
+// differs, or first have the terminal move what follows sideways
+// (inserting or deleting cells there) and write only what came in; then
+// erase what is left after the new row's end.
+struct RowUpdate {
+  enum class Kind {
+    kNone,    // the rows are the same
+    kWrite,   // write the cells, no shift
+    kInsert,  // insert `count` blank cells at `at` (ESC [ n @), then write
+    kDelete,  // delete `count` cells at `at` (ESC [ n P), then write
+  };
+  // Cells [from, to) of the new row, written where they go.
+  struct Span {
+    std::size_t from = 0;
+    std::size_t to = 0;
+    bool empty() const { return from >= to; }
+    bool operator==(const Span&) const = default;
+  };
+
+  Kind kind = Kind::kNone;
+  std::size_t at = 0;
+  std::size_t count = 0;
+  std::array<Span, 2> writes;             // in this order; empty ones are skipped
+  std::optional<std::size_t> erase_from;  // ESC [ K from there
+  bool operator==(const RowUpdate&) const = default;
+};
+
+// `old` and `next` hold the same number of cells, the row's width.
+RowUpdate PlanRowUpdate(const FrameRow& old, const FrameRow& next);
+
+}  // namespace ccommit

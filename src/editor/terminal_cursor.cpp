@@ -1,0 +1,176 @@
+#include "editor/terminal_cursor.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "editor/control_sequences.hpp"
+
+namespace ccommit {
+
+TerminalCursor::TerminalCursor(std::size_t width) : width_(width), rows_(1, FrameRow(width)) {}
+
+void TerminalCursor::Reset(Position at, std::vector<FrameRow> rows) {
+  at_ = at;
+  rows_ = std::move(rows);
+  GrowRegion(at_.row + 1);
+}
+
+void TerminalCursor::ResetHere(std::size_t width) {
+  width_ = width;
+  Reset({}, std::vector<FrameRow>(1, FrameRow(width_)));
+}
+
+void TerminalCursor::GrowRegion(std::size_t rows) {
+  if (rows_.size() < rows) rows_.resize(rows, FrameRow(width_));
+}
+
+bool TerminalCursor::IsAt(std::size_t row, std::size_t column) const {
+  if (at_.pending_wrap) return column == 0 && row == at_.row + 1;
+  return row == at_.row && column == at_.column;
+}
+
+void TerminalCursor::MoveTo(std::string& out, std::size_t row, std::size_t column) {
+  if (at_.pending_wrap) {
+    out += '\r';
+    at_.column = 0;
+    at_.pending_wrap = false;
+  }
+  if (row < at_.row) {
+    AppendMove(out, at_.row - row, 'A');
+  } else if (row > at_.row) {
+    const std::size_t last = rows_.size() - 1;
+    if (row <= last) {
+      AppendMove(out, row - at_.row, 'B');
+    } else {
+      // Rows below the region are made by line feeds, which scroll the
+      // screen when the region is at its bottom.
+      AppendMove(out, last - at_.row, 'B');
+      for (std::size_t r = last; r < row; ++r) out += "\r\n";
+      at_.column = 0;
+      GrowRegion(row + 1);
+    }
+  }
+  at_.row = row;
+  if (column != at_.column) {
+    if (column == 0) {
+      out += '\r';
+    } else if (column > at_.column) {
+      AppendMove(out, column - at_.column, 'C');
+    } else {
+      AppendMove(out, at_.column - column, 'D');
+    }
+    at_.column = column;
+  }
+}
+
+bool TerminalCursor::ContinueOnto(std::string& out, std::size_t row) {
+  if (IsAt(row, 0)) return true;
+  if (row == 0 || row - 1 >= rows_.size()) return false;
+  const FrameRow& above = rows_[row - 1];
+  const std::size_t used = UsedLength(above);
+  if (used == 0) return false;
+  if (used < width_) {
+    MoveTo(out, row - 1, used);
+    out += kClearToEndOfLine;  // what a wide character that did not fit leaves
+    return true;
+  }
+  // Writing the full row's last character again leaves the cursor at its end.
+  std::size_t last = width_ - 1;
+  while (last > 0 && above[last].continuation) --last;
+  MoveTo(out, row - 1, last);
+  const FrameRow cells = above;
+  WriteCells(out, row - 1, cells, last, width_);
+  return true;
+}
+
+bool TerminalCursor::WrapOnto(std::string& out, std::size_t row) {
+  const bool after_full_row = row >= rows_.size() && row > 0 && row - 1 < rows_.size() &&
+                              UsedLength(rows_[row - 1]) == width_;
+  if (!after_full_row || !ContinueOnto(out, row)) return false;
+  out += " \r";
+  out += kClearToEndOfLine;
+  at_ = {row, 0, false};
+  GrowRegion(row + 1);
+  return true;
+}
+
+void TerminalCursor::WriteCells(std::string& out, std::size_t row, const FrameRow& cells,
+                                std::size_t from, std::size_t to) {
+  bool continued = false;
+  if (!IsAt(row, from) && from == 0 && row >= rows_.size() && row > 0 && row - 1 < rows_.size()) {
+    // A new row: reached by the terminal's own wrapping from the row above
+    // (written up to its end, or to where a wide character did not fit),
+    // so that a terminal that wraps anew on a resize keeps them one line.
+    const std::size_t used = UsedLength(rows_[row - 1]);
+    if (used == width_ || (used > 0 && cells[0].width > width_ - used))
+      continued = ContinueOnto(out, row);
+  }
+  if (!continued && !IsAt(row, from)) {
+    const bool gap_above = from == 0 && row == at_.row + 1 && !at_.pending_wrap &&
+                           row - 1 < rows_.size() && cells[0].width > width_ - at_.column &&
+                           UsedLength(rows_[row - 1]) <= at_.column;
+    if (gap_above) {
+      // A wide character that did not fit on the row above: written on from
+      // there, the terminal wraps it itself, and knows the rows as one line.
+      out += kClearToEndOfLine;
+    } else {
+      MoveTo(out, row, from);
+    }
+  }
+  bool reverse = false;
+  for (std::size_t c = from; c < to; ++c) {
+    const FrameCell& cell = cells[c];
+    if (cell.continuation) continue;
+    if (cell.escaped != reverse) {
+      out += cell.escaped ? kReverseVideo : kNormalVideo;
+      reverse = cell.escaped;
+    }
+    out += cell.text.empty() ? std::string_view(" ") : std::string_view(cell.text);
+  }
+  if (reverse) out += kNormalVideo;
+  GrowRegion(row + 1);
+  if (to >= width_) {
+    at_ = {row, width_ - 1, true};
+  } else {
+    at_ = {row, to, false};
+  }
+}
+
+void TerminalCursor::UpdateRow(std::string& out, std::size_t row, const FrameRow& next) {
+  const bool in_region = row < rows_.size();
+  if (!in_region && UsedLength(next) == 0) return;  // nothing was or is there
+  const RowUpdate update = PlanRowUpdate(in_region ? rows_[row] : FrameRow(width_), next);
+  if (update.kind != RowUpdate::Kind::kNone) Write(out, row, update, next);
+}
+
+void TerminalCursor::Write(std::string& out, std::size_t row, const RowUpdate& update,
+                           const FrameRow& next) {
+  if (update.kind == RowUpdate::Kind::kInsert || update.kind == RowUpdate::Kind::kDelete) {
+    MoveTo(out, row, update.at);
+    AppendSequence(out, update.count, update.kind == RowUpdate::Kind::kInsert ? '@' : 'P');
+  }
+  for (const RowUpdate::Span& span : update.writes)
+    if (!span.empty()) WriteCells(out, row, next, span.from, span.to);
+  if (update.erase_from) {
+    MoveTo(out, row, *update.erase_from);
+    out += kClearToEndOfLine;
+  }
+  GrowRegion(row + 1);
+  rows_[row] = next;
+}
+
+void TerminalCursor::InsertLinesAtTop(std::string& out, std::size_t count) {
+  MoveTo(out, 0, 0);
+  AppendSequence(out, count, 'L');
+  rows_.insert(rows_.begin(), count, FrameRow(width_));
+  rows_.resize(rows_.size() - count);
+}
+
+void TerminalCursor::DeleteLinesAtTop(std::string& out, std::size_t count) {
+  MoveTo(out, 0, 0);
+  AppendSequence(out, count, 'M');
+  rows_.erase(rows_.begin(), rows_.begin() + static_cast<std::ptrdiff_t>(count));
+  rows_.resize(rows_.size() + count, FrameRow(width_));
+}
+
+}  // namespace ccommit
