@@ -42,7 +42,9 @@ void VirtualTerminal::Put(char32_t code_point, std::string_view bytes) {
       return;
     }
   }
-  const std::size_t w = after_joiner_ && !widths_.whole_clusters ? 0 : WidthOf(code_point);
+  const std::size_t w = after_joiner_ && widths_.joined_share_cell && !widths_.whole_clusters
+                            ? 0
+                            : WidthOf(code_point);
   after_joiner_ = code_point == 0x200D;
   if (w == 0) {
     // Joins the character before the cursor (or under it, on a pending wrap).

@@ -19,6 +19,10 @@ struct DrawnWidths {
   // or an emoji presentation selector), as terminals with grapheme support
   // draw them; otherwise code point by code point.
   bool whole_clusters = false;
+  // Drawn code point by code point, whether a code point after a zero-width
+  // joiner shares the cell before (as tmux draws an emoji sequence) or takes
+  // its own width (as VTE and xterm.js do).
+  bool joined_share_cell = true;
 };
 
 // A small model of a terminal's screen, enough to check what the line

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "editor/key_decoder.hpp"
+#include "editor/terminal_widths.hpp"
 #include "support/virtual_terminal.hpp"
 
 namespace ccommit {
@@ -34,12 +35,12 @@ class PainterTest : public testing::Test {
     prompt_ = std::move(prompt);
     width_ = width;
     height_ = height;
-    terminal_.emplace(width, height);
+    terminal_.emplace(width, height, drawn_);
     for (std::size_t i = 0; i < earlier; ++i) terminal_->Feed(std::string("L") + std::to_string(i) + "\r\n");
     earlier_ = earlier;
     terminal_->Feed(prompt_);
     history_at_start_ = terminal_->History();
-    painter_.emplace(prompt_, width, height);
+    painter_.emplace(prompt_, width, height, widths_);
     buffer_ = EditBuffer();
   }
 
@@ -86,10 +87,10 @@ class PainterTest : public testing::Test {
     ASSERT_LE(history.size(), allowed.size());
     for (std::size_t i = 0; i < history.size(); ++i)
       ASSERT_EQ(history[i], allowed[i]) << "history row " << i;
-    VirtualTerminal echo(width_, 4);  // its history keeps the rows it scrolled off
+    VirtualTerminal echo(width_, 4, drawn_);  // its history keeps the rows it scrolled off
     echo.Feed(prompt_ + Shown(buffer_.text()));
     const std::vector<std::string> full = echo.Transcript();
-    LineLayout layout(prompt_, width_);
+    LineLayout layout(prompt_, width_, widths_);
     const ScreenPoint cursor = layout.CursorAt(buffer_.text(), buffer_.cursor());
     const std::vector<std::string> rows = terminal_->Rows();
     // At the start of a row after a full one, the terminal may keep its
@@ -113,6 +114,10 @@ class PainterTest : public testing::Test {
     }
   }
 
+  // How the terminal draws (set before Start), and what the painter is
+  // told of it.
+  testing_support::DrawnWidths drawn_;
+  TerminalWidths widths_;
   std::string prompt_;
   std::size_t width_ = 0;
   std::size_t height_ = 0;
@@ -128,6 +133,67 @@ TEST_F(PainterTest, TypingChineseAndErasingLeavesNoHalfCharacters) {
   Start("范围: ", 20, 6);
   Keys("界面\x7FX");
   EXPECT_EQ(terminal_->Rows()[2], "范围: 界X");
+}
+
+// Terminals that draw ambiguous characters and emoji in their own ways, as
+// each reported its widths.
+struct DrawingCase {
+  const char* name;
+  MeasuredColumns reported;
+  std::size_t ambiguous;     // columns of “ … — ·
+  std::size_t pictograph;    // columns of a wide emoji
+  bool joined_share_cell;
+};
+const DrawingCase kDrawings[] = {
+    {"as tmux", {1, 1, 2, 4, 2, 2}, 1, 2, true},
+    {"as VTE for CJK", {2, 1, 2, 4, 6, 2}, 2, 2, false},
+    {"as xterm.js with Unicode 6", {1, 1, 1, 2, 3, 2}, 1, 1, false},
+};
+
+testing_support::DrawnWidths Drawn(const DrawingCase& c) {
+  testing_support::DrawnWidths drawn;
+  drawn.joined_share_cell = c.joined_share_cell;
+  drawn.code_point = [c](char32_t cp) -> std::size_t {
+    for (char32_t a : {0x201C, 0x201D, 0x2018, 0x2019, 0x2026, 0x2014, 0x00B7})
+      if (cp == a) return c.ambiguous;
+    if (cp >= 0x1F000 && CodePointWidth(cp) == 2) return c.pictograph;
+    return CodePointWidth(cp);
+  };
+  return drawn;
+}
+
+TEST_F(PainterTest, LaysOutByTheWidthsTheTerminalReported) {
+  const std::string text =
+      "修复“登录”问题……a❤️b😀c👍🏽d👨‍👩‍👧e🇨🇳f·—";
+  for (const DrawingCase& c : kDrawings) {
+    SCOPED_TRACE(c.name);
+    for (std::size_t width : {17, 23}) {
+      drawn_ = Drawn(c);
+      widths_ = WidthsFromMeasures(c.reported);
+      Start("范围(必填): ", width, 8);
+      ASSERT_NO_FATAL_FAILURE(Type(text));
+      // Over every character back to the start, erasing one in the middle.
+      for (int i = 0; i < 12; ++i) ASSERT_NO_FATAL_FAILURE(Keys("\x1B[D"));
+      ASSERT_NO_FATAL_FAILURE(Keys("\x7F\x7F\x7F"));
+      for (int i = 0; i < 10; ++i) ASSERT_NO_FATAL_FAILURE(Keys("\x1B[D"));
+      ASSERT_NO_FATAL_FAILURE(Keys("\x7FX\x05\x7F"));
+    }
+  }
+}
+
+TEST_F(PainterTest, WidthsLearnedLateDrawTheAnswerAgain) {
+  // Typed before the terminal's replies came: laid out by the defaults,
+  // which this terminal does not draw by.
+  const DrawingCase& vte = kDrawings[1];
+  drawn_ = Drawn(vte);
+  Start("范围(必填): ", 40, 8);
+  ASSERT_NO_FATAL_FAILURE(Type("“登录”……👨‍👩‍👧", false));
+  widths_ = WidthsFromMeasures(vte.reported);
+  terminal_->Feed(painter_->SetWidths(buffer_, widths_));
+  ASSERT_NO_FATAL_FAILURE(CheckScreen());
+  ASSERT_NO_FATAL_FAILURE(Keys("\x1B[D\x1B[D\x7F"));
+  // The same widths again change nothing.
+  EXPECT_EQ(painter_->SetWidths(buffer_, widths_), "");
 }
 
 TEST_F(PainterTest, WrapsAndEditsInTheMiddle) {
