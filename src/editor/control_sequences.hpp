@@ -26,4 +26,16 @@ inline void AppendMove(std::string& out, std::size_t n, char direction) {
   if (n > 0) AppendSequence(out, n, direction);
 }
 
+// Blanks the `rows` rows of the screen one by one and leaves the cursor at
+// its top left: erasing the whole screen at once makes some terminals
+// (tmux) keep a copy of it in their history.
+inline void AppendBlankScreen(std::string& out, std::size_t rows) {
+  out += "\x1b[H";
+  for (std::size_t row = 0; row < rows; ++row) {
+    if (row > 0) out += "\x1b[B";
+    out += kClearLine;
+  }
+  out += "\x1b[H";
+}
+
 }  // namespace ccommit

@@ -100,7 +100,7 @@ std::string ScreenPainter::SetWidths(const EditBuffer& buffer, const TerminalWid
   if (widths == layout_.widths()) return {};
   std::string out;
   if (window_.top() > 0) {
-    out = kClearScreen;
+    AppendBlankScreen(out, window_.height());
   } else {
     cursor_.MoveTo(out, 0, 0);
     out += kClearToEndOfScreen;
@@ -160,7 +160,8 @@ std::string ScreenPainter::Resize(const EditBuffer& buffer, std::size_t width,
   }
   std::string out;
   if (above_screen) {
-    out = kClearScreen;
+    // Every row shows the prompt and answer: blank them all.
+    AppendBlankScreen(out, height);
   } else {
     out = "\r";
     AppendMove(out, up, 'A');
