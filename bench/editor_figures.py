@@ -18,6 +18,10 @@ figure in bench/run's layout, each beside its goal:
       taken down past the screen's bottom row one key at a time: the most
       bytes written for one key, which is the one that moves the window down
       a row. At most a tenth of the screen.
+  7f  The time from starting ccommit at a terminal to its first prompt, when
+      the terminal never answers the editor's width probe and when it
+      answers at once (the median of 20 runs each): the probe costs no wait,
+      so both are under 10 ms and within a millisecond of each other.
   7d  For answers of each kind of text (ASCII, CJK, combining marks on one
       base, a chain of emoji joined by zero-width joiners, regional
       indicators, bytes that are not UTF-8, control characters), pasted at
@@ -310,11 +314,53 @@ def figure_kinds(program):
         note("256 KiB: " + ", ".join("%s %.1f ms" % (name, small[name]) for name, _, _ in STEPS))
 
 
+TYPE_PROMPT = "(必填): ".encode()
+REPLIES = {b"\x1b[6n": b"\x1b[1;3R", b"\x1b[c": b"\x1b[?1;2c"}
+
+
+def first_prompt_time(program, answering):
+    """Milliseconds from the fork to the first prompt on the screen; a
+    terminal that is `answering` replies to each request as it comes."""
+    start = time.monotonic()
+    terminal = Terminal(program)
+    answered = 0
+    try:
+        while terminal.output.find(TYPE_PROMPT) < 0:
+            if time.monotonic() - start > 10:
+                raise RuntimeError("no first prompt within 10 s")
+            terminal.pump(0.05)
+            if answering:
+                for request, reply in REPLIES.items():
+                    count = terminal.output.count(request)
+                    for _ in range(count - answered if request == b"\x1b[6n" else 0):
+                        terminal.send(reply)
+                    if request == b"\x1b[c" and count:
+                        terminal.send(reply)
+                answered = terminal.output.count(b"\x1b[6n")
+        return (time.monotonic() - start) * 1000
+    finally:
+        os.kill(terminal.pid, 9)
+        os.waitpid(terminal.pid, 0)
+        os.close(terminal.fd)
+
+
+def figure_start(program):
+    runs = 20
+    silent = statistics.median(first_prompt_time(program, False) for _ in range(runs))
+    answering = statistics.median(first_prompt_time(program, True) for _ in range(runs))
+    met = silent < 10 and answering < 10 and abs(silent - answering) <= 1
+    line("7f", "editor, first prompt",
+         "terminal silent %.1f ms, answering %.1f ms (medians of %d)" % (silent, answering, runs),
+         "< 10 ms, within 1 ms", "met" if met else "MISSED")
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit("usage: editor_figures.py CCOMMIT")
     program = os.path.abspath(sys.argv[1])
-    figures = os.environ.get("BENCH_EDITOR_FIGURES", "paste keys kinds").split()
+    figures = os.environ.get("BENCH_EDITOR_FIGURES", "start paste keys kinds").split()
+    if "start" in figures:
+        figure_start(program)
     if "paste" in figures:
         figure_paste(program)
     if "keys" in figures:
