@@ -32,8 +32,8 @@ constexpr auto kLateTailWait = std::chrono::milliseconds(1000);
 // rows are wide enough for every sample.
 constexpr std::size_t kProbeColumns = 24;
 constexpr std::string_view kAskPosition = "\x1b[6n";
-// How long after the question the editor waits, at the end, for the
-// terminal's replies to come (so that none is left for the shell).
+// How long after asking the editor waits, at the end, for the terminal's
+// replies still due (so that none is left for the shell).
 constexpr auto kReplyWait = std::chrono::milliseconds(500);
 // How long after a resize the editor waits for the terminal to say where
 // its cursor is before it draws again as if the terminal wrapped its rows
@@ -89,6 +89,8 @@ struct LineEditor::Session {
   // Whether to ask where the cursor is after a resize: unless the terminal
   // is known not to say.
   bool AsksPosition() const { return !probe || !probe->answered() || probe->reports_positions(); }
+  // Whether a reply that was asked for has not come yet.
+  bool RepliesDue() const { return (probe && !probe->answered()) || position_requests > 0; }
   // Waits a little for the replies still to come, so that they do not reach
   // whatever reads the terminal next; what comes meanwhile is dropped.
   void AwaitReplies();
@@ -112,8 +114,9 @@ struct LineEditor::Session {
   // How the terminal draws characters whose width terminals disagree on.
   TerminalWidths widths;
   std::optional<WidthProbe> probe;
-  Clock::time_point probe_sent;
   std::size_t position_requests = 0;  // cursor position requests unanswered
+  // Until when the replies still due may come.
+  Clock::time_point replies_until;
 };
 
 void LineEditor::Session::Start() {
@@ -123,7 +126,7 @@ void LineEditor::Session::Start() {
   if (!out.AtLineStart() || size.columns < kProbeColumns) return;
   if (!WriteAll(terminal_out, WidthProbe::Request()).ok()) return;
   probe.emplace();
-  probe_sent = Clock::now();
+  replies_until = Clock::now() + kReplyWait;
 }
 
 LineEditor::Session::Reply LineEditor::Session::TakeReply(std::string_view sequence) {
@@ -145,20 +148,18 @@ LineEditor::Session::Reply LineEditor::Session::TakeReply(std::string_view seque
 }
 
 void LineEditor::Session::AwaitReplies() {
-  const Clock::time_point until = probe_sent + kReplyWait;
-  while (probe && !probe->answered()) {
+  while (RepliesDue()) {
     const std::string_view unread = input.Unread();
     if (!unread.empty()) {
       const DecodedKey key = DecodeKey(unread, keys, true);
       if (key.action != KeyAction::kNeedMore) {
-        if (const std::optional<TerminalReply> reply =
-                ParseTerminalReply(unread.substr(0, key.length)))
-          probe->Take(*reply);
+        TakeReply(unread.substr(0, key.length));
         input.Take(key.length);
         continue;
       }
     }
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(replies_until - Clock::now()).count();
     if (left <= 0 || WaitForInput(input.fd(), -1, static_cast<int>(left)) != Waited::kInput) return;
     if (input.ReadMore() <= 0) return;
   }
@@ -256,6 +257,7 @@ EditedAnswer LineEditor::Session::ReadLine(std::string_view prompt) {
         out.Flush();
         ++position_requests;
         resize_until = Clock::now() + kPositionWait;
+        replies_until = Clock::now() + kReplyWait;
       } else {
         settle_resize(std::nullopt);
       }
