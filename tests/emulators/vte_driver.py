@@ -1,0 +1,179 @@
+"""VTE (the terminal widget of GNOME Terminal and many others, Gtk 3 and
+VTE 2.91 through python3-gi) as the terminal of a program that it spawns.
+
+Needs an X display: without DISPLAY, a script that uses this driver runs
+itself again under xvfb-run (run_under_x). The GLib main loop turns while
+the driver waits, so that VTE reads the program's output and answers its
+requests. Configurations: "ambiguous1" and "ambiguous2", the width VTE gives
+East Asian ambiguous characters (set_cjk_ambiguous_width).
+"""
+
+import os
+import shutil
+import sys
+import time
+
+import terminals
+
+CONFIGURATIONS = ("ambiguous1", "ambiguous2")
+
+Gtk = GLib = Vte = None
+
+
+def check_available():
+    global Gtk, GLib, Vte
+    if Vte is not None:
+        return
+    try:
+        import gi
+        gi.require_version("Gtk", "3.0")
+        gi.require_version("Vte", "2.91")
+        from gi.repository import GLib as glib, Gtk as gtk, Vte as vte
+    except (ImportError, ValueError) as error:
+        raise terminals.Skip(f"VTE for Python is not installed (Debian packages python3-gi, "
+                             f"gir1.2-vte-2.91): {error}")
+    if not gtk.init_check(sys.argv)[0]:
+        raise terminals.Skip(f"Gtk cannot open the display {os.environ.get('DISPLAY')!r}")
+    Gtk, GLib, Vte = gtk, glib, vte
+
+
+def run_under_x():
+    """Runs this script again under xvfb-run (a private X server) unless a
+    display is there already."""
+    if os.environ.get("DISPLAY"):
+        return
+    if not shutil.which("xvfb-run") or not shutil.which("Xvfb"):
+        terminals.skip_or_fail("xvfb-run is not installed (Debian packages xvfb, xauth)")
+    os.execvp("xvfb-run", ["xvfb-run", "--auto-servernum", "--server-args=-screen 0 1600x1200x24",
+                           sys.executable] + sys.argv)
+
+
+def pump(seconds):
+    """Lets the main loop run for up to `seconds`."""
+    context = GLib.MainContext.default()
+    deadline = time.monotonic() + seconds
+    while True:
+        while context.pending():
+            context.iteration(False)
+        if time.monotonic() >= deadline:
+            return
+        time.sleep(min(0.002, max(0.0, deadline - time.monotonic())))
+
+
+def new_terminal(columns, rows, ambiguous):
+    terminal = Vte.Terminal()
+    terminal.set_cjk_ambiguous_width(ambiguous)
+    terminal.set_scrollback_lines(1000)
+    terminal.set_size(columns, rows)
+    # A window keeps the widget alive and realized, as a person's is.
+    window = Gtk.Window()
+    window.add(terminal)
+    window.show_all()
+    terminal.set_size(columns, rows)
+    return terminal, window
+
+
+def snapshot_of(terminal):
+    pump(0)
+    rows = terminal.get_row_count()
+    columns = terminal.get_column_count()
+    adjustment = terminal.get_vadjustment()
+    first = int(adjustment.get_lower())
+    end = int(adjustment.get_upper())
+    top = max(first, end - rows)
+    lines = []
+    for row in range(first, end):
+        text, _ = terminal.get_text_range(row, 0, row, columns - 1, None, None)
+        lines.append((text or "").rstrip("\n").rstrip(" "))
+    x, y = terminal.get_cursor_position()
+    return terminals.Snapshot(lines, top - first, x, y - first)
+
+
+class ReferenceTerminal:
+    """A fresh VTE terminal that shows only what is fed to it."""
+
+    def __init__(self, columns, rows, ambiguous):
+        self.terminal, self.window = new_terminal(columns, rows, ambiguous)
+
+    def show(self, data):
+        self.terminal.feed(data)
+        return snapshot_of(self.terminal)
+
+    def resize(self, columns, rows):
+        self.terminal.set_size(columns, rows)
+        pump(0)
+
+    def close(self):
+        self.window.destroy()
+        pump(0)
+
+
+class Driver:
+    name = "VTE"
+
+    def __init__(self, configuration):
+        assert configuration in CONFIGURATIONS, configuration
+        check_available()
+        self.configuration = configuration
+        self.ambiguous = 2 if configuration == "ambiguous2" else 1
+        self.terminal = self.window = None
+        self.status = None
+        self.pid = None
+        self.received = bytearray()
+
+    def term(self):
+        return "xterm-256color"
+
+    def start(self, command, environment, columns, rows, directory=None):
+        self.terminal, self.window = new_terminal(columns, rows, self.ambiguous)
+        self.terminal.connect("child-exited", self._exited)
+        self.terminal.connect("commit", lambda _t, text, _size: None)
+        spawned = []
+        self.terminal.spawn_async(
+            Vte.PtyFlags.DEFAULT, directory or os.getcwd(), command,
+            [f"{name}={value}" for name, value in environment.items()],
+            GLib.SpawnFlags.DEFAULT, None, None, -1, None,
+            lambda _terminal, pid, error, *_: spawned.append((pid, error)))
+        terminals.wait_until(lambda: spawned, bool, 30, "VTE to spawn the program", pump=pump)
+        self.pid, error = spawned[0]
+        if error:
+            raise RuntimeError(f"VTE could not start {command}: {error}")
+
+    def _exited(self, _terminal, status):
+        # A wait status.
+        self.status = (os.WEXITSTATUS(status) if os.WIFEXITED(status)
+                       else 128 + os.WTERMSIG(status))
+
+    def send(self, data):
+        self.terminal.feed_child_binary(data)
+        pump(0)
+
+    def screen(self):
+        return snapshot_of(self.terminal)
+
+    def resize(self, columns, rows):
+        # VTE sets the pty's size, and the kernel sends the program SIGWINCH.
+        self.terminal.set_size(columns, rows)
+        pump(0)
+
+    def wait_until(self, ready, seconds, what):
+        return terminals.wait_until(self.screen, ready, seconds, what, pump=pump)
+
+    def ended(self):
+        pump(0)
+        return self.status
+
+    def reference(self, columns, rows):
+        return ReferenceTerminal(columns, rows, self.ambiguous)
+
+    def stop(self):
+        if self.pid and self.status is None:
+            try:
+                os.kill(self.pid, 9)
+            except ProcessLookupError:
+                pass
+            terminals.wait_until(lambda: self.status, lambda s: s is not None, 10,
+                                 "the program to end", pump=pump)
+        if self.window:
+            self.window.destroy()
+            pump(0)
