@@ -9,6 +9,7 @@ and screen) and the cursor with `-Q info`; a resize is the outer terminal's
 """
 
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -132,14 +133,13 @@ class Session:
     def info(self):
         """(column, row) of the cursor on the screen, from 0, and the
         window's columns and rows; None while the session does not answer."""
+        # "(x,y)/(w,h)+scrollback flags...", x and y from 1, cut at the
+        # window's width.
         answer = self.control("info", query=True).stdout.decode("utf-8", "replace")
-        # "(x,y)/(w,h)+scrollback flags...", x and y from 1
-        try:
-            cursor, size = answer.split(")", 2)[:2]
-            x, y = (int(n) for n in cursor.lstrip("(").split(","))
-            width, height = (int(n) for n in size.lstrip("/(").split(","))
-        except ValueError:
+        found = re.match(r"\((\d+),(\d+)\)/\((\d+),(\d+)\)", answer)
+        if not found:
             return None
+        x, y, width, height = (int(n) for n in found.groups())
         return x - 1, y - 1, width, height
 
     def snapshot(self):
@@ -210,11 +210,16 @@ class ReferenceTerminal:
         self.from_feeder = open(self.done, "rb", buffering=0)
 
     def show(self, data):
-        # A fresh terminal: no history, a clear screen, the cursor home.
+        """What the terminal shows for `data` written to it afresh: no
+        history, a clear screen, the cursor home."""
         self._feed(b"\x1bc\x1b[H\x1b[2J")
         self.session.control("scrollback", "0")
         self.session.control("scrollback", "1000")
         self.session.info()  # answered once the commands before it are done
+        return self.write(data)
+
+    def write(self, data):
+        """What the terminal shows once `data` is written after what it has."""
         self._feed(data)
         return self.session.snapshot()
 

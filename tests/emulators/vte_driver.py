@@ -8,10 +8,12 @@ requests. Configurations: "ambiguous1" and "ambiguous2", the width VTE gives
 East Asian ambiguous characters (set_cjk_ambiguous_width).
 """
 
+import ctypes
 import os
 import shutil
 import sys
 import time
+import tty
 
 import terminals
 
@@ -65,11 +67,10 @@ def new_terminal(columns, rows, ambiguous):
     terminal.set_cjk_ambiguous_width(ambiguous)
     terminal.set_scrollback_lines(1000)
     terminal.set_size(columns, rows)
-    # A window keeps the widget alive and realized, as a person's is.
+    # The widget is in a window that is never shown: the window's size
+    # would otherwise decide the terminal's, a while after set_size.
     window = Gtk.Window()
     window.add(terminal)
-    window.show_all()
-    terminal.set_size(columns, rows)
     return terminal, window
 
 
@@ -83,29 +84,78 @@ def snapshot_of(terminal):
     top = max(first, end - rows)
     lines = []
     for row in range(first, end):
-        text, _ = terminal.get_text_range(row, 0, row, columns - 1, None, None)
+        text, _ = terminal.get_text_range(row, 0, row, columns, None, None)
         lines.append((text or "").rstrip("\n").rstrip(" "))
     x, y = terminal.get_cursor_position()
     return terminals.Snapshot(lines, top - first, x, y - first)
 
 
+def slave_name(master):
+    """The name of the slave of the pty whose master is `master` (ptsname)."""
+    libc = ctypes.CDLL(None, use_errno=True)
+    libc.ptsname.restype = ctypes.c_char_p
+    name = libc.ptsname(master)
+    if not name:
+        raise OSError(ctypes.get_errno(), "ptsname")
+    return name.decode()
+
+
 class ReferenceTerminal:
-    """A fresh VTE terminal that shows only what is fed to it."""
+    """A fresh VTE terminal that shows only what is written to it. This
+    process writes to its pty's slave as a program would, with a
+    cursor-position request after each piece: VTE's answer tells that it
+    has drawn the piece."""
 
     def __init__(self, columns, rows, ambiguous):
-        self.terminal, self.window = new_terminal(columns, rows, ambiguous)
+        self.columns, self.rows, self.ambiguous = columns, rows, ambiguous
+        self.window = None
+        self._renew()
+
+    def _renew(self):
+        self.close()
+        self.terminal, self.window = new_terminal(self.columns, self.rows, self.ambiguous)
+        self.pty = Vte.Pty.new_sync(Vte.PtyFlags.DEFAULT, None)
+        self.terminal.set_pty(self.pty)
+        self.slave = os.open(slave_name(self.pty.get_fd()),
+                             os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
+        tty.setraw(self.slave)
+        self.terminal.set_size(self.columns, self.rows)
 
     def show(self, data):
-        self.terminal.feed(data)
+        """What a new terminal shows for `data`."""
+        self._renew()
+        return self.write(data)
+
+    def write(self, data):
+        """What the terminal shows once `data` is written after what it has."""
+        data += b"\x1b[6n"
+        while data:
+            try:
+                data = data[os.write(self.slave, data):]
+            except BlockingIOError:
+                pump(0.001)
+        answer = bytearray()
+
+        def answered():
+            try:
+                answer.extend(os.read(self.slave, 256))
+            except BlockingIOError:
+                pass
+            return answer.endswith(b"R")
+        terminals.wait_until(answered, bool, 30, "VTE to answer", pump=pump)
         return snapshot_of(self.terminal)
 
     def resize(self, columns, rows):
+        self.columns, self.rows = columns, rows
         self.terminal.set_size(columns, rows)
         pump(0)
 
     def close(self):
-        self.window.destroy()
-        pump(0)
+        if self.window:
+            os.close(self.slave)
+            self.window.destroy()
+            self.window = None
+            pump(0)
 
 
 class Driver:

@@ -112,6 +112,12 @@ class ReferenceTerminal:
         host.request(op="create", name=self.name, columns=columns, rows=rows, unicode11=unicode11)
 
     def show(self, data):
+        """What the terminal shows for `data` written to it afresh."""
+        self.host.request(op="reset", name=self.name)
+        return self.write(data)
+
+    def write(self, data):
+        """What the terminal shows once `data` is written after what it has."""
         self.host.request(op="write", name=self.name, data=base64.b64encode(data).decode())
         return snapshot_of(self.host.request(op="screen", name=self.name))
 

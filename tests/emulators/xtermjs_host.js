@@ -7,6 +7,7 @@
 //   {"op": "resize", "name": N, "columns": C, "rows": R}
 //   {"op": "screen", "name": N}   -> {"lines": [...], "top": T, "x": X, "y": Y,
 //                                     "wrapped": [...]}
+//   {"op": "reset", "name": N}     as new: empty, no history
 //   {"op": "dispose", "name": N}
 // Every answer is sent only after the terminal has parsed everything written
 // to it before the request. What a terminal sends back to its program (its
@@ -61,6 +62,10 @@ function handle(request, reply) {
       return;
     case 'screen':
       terminal.write('', () => reply(screenOf(terminal)));
+      return;
+    case 'reset':
+      terminal.reset();
+      terminal.write('', () => reply({}));
       return;
     case 'dispose':
       terminal.dispose();
