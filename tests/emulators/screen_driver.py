@@ -54,42 +54,70 @@ def merge_rows(cell_rows, characters, columns):
     """The rows of a hard copy (`cell_rows`, bytes) spelt with the
     characters that copy mode gave (`characters`). A character goes with its
     zero-width followers (combining marks, joiners, variation selectors),
-    which screen keeps in its cell. Returns a message when they disagree."""
-    rows = cell_rows.split(b"\n")
-    if rows and rows[-1] == b"":
-        rows.pop()
-    lines = []
-    at = 0
-    for row in rows:
-        line = ""
-        used = 0
-        i = 0
-        while i < len(row):
-            if at >= len(characters) or characters[at] == "\n":
-                return f"copy mode gave fewer characters than row {len(lines)} has: {row!r}"
-            unit = characters[at]
-            at += 1
-            while at < len(characters) and zero_width(characters[at]):
-                unit += characters[at]
+    which screen keeps in its cell. Each row of the hard copy ends with a
+    newline after its last cell that is not blank, but a cell's byte may be
+    a newline too (U+4E0A 上 is 0x0A): the characters tell which is which.
+    A full row followed by a newline in copy mode's text is either a row
+    that ended there or a wrapped one followed by an empty row: both are
+    tried. Returns a message when the two disagree."""
+    failed = set()
+    problems = []
+    # Depth-first over (where in cell_rows, where in characters, rows so far).
+    stack = [(0, 0, [])]
+    while stack:
+        p, at, lines = stack.pop()
+        if p >= len(cell_rows):
+            if not characters[at:].strip("\n "):
+                return lines
+            problems.append("copy mode has more characters than the hard copy has rows")
+            continue
+        if (p, at) in failed:
+            continue
+        row = _row(cell_rows, p, characters, at, columns)
+        if isinstance(row, str):
+            failed.add((p, at))
+            problems.append(f"row {len(lines)}: {row}")
+            continue
+        line, p_after, ats_after = row
+        for at_after in reversed(ats_after):
+            stack.append((p_after, at_after, lines + [line]))
+    return problems[0] if problems else "nothing to read"
+
+
+def _row(cell_rows, p, characters, at, columns):
+    """The row of the hard copy at byte `p`, spelt with the characters from
+    `at`: (its text, where the next row starts, where the characters of the
+    next row may start); or a message when they disagree."""
+    line = ""
+    used = 0
+    while used < columns:
+        if at >= len(characters) or characters[at] == "\n":
+            break
+        if characters[at] == " " and cell_rows[p] == 0x0A:
+            # The blank end of a wrapped row, as copy mode gives it.
+            while at < len(characters) and characters[at] == " " and used < columns:
                 at += 1
-            byte = row[i]
-            if len(unit) == 1 and ord(unit) & 0xFF != byte:
-                return (f"row {len(lines)} of the hard copy has byte {byte:#x} where copy mode "
-                        f"has {unit!r}")
-            wide = i + 1 < len(row) and row[i + 1] == 0xFF
-            i += 2 if wide else 1
-            used += 2 if wide else 1
-            line += unit
-        if at < len(characters) and characters[at] == "\n":
+                used += 1
+            break
+        unit = characters[at]
+        at += 1
+        while at < len(characters) and zero_width(characters[at]):
+            unit += characters[at]
             at += 1
-        else:
-            # A wrapped row: copy mode has its blank cells as spaces.
-            blanks = 0
-            while at < len(characters) and characters[at] == " " and used + blanks < columns:
-                at += 1
-                blanks += 1
-        lines.append(line.rstrip(" "))
-    return lines
+        if len(unit) == 1 and ord(unit) & 0xFF != cell_rows[p]:
+            return f"the hard copy has byte {cell_rows[p]:#x} where copy mode has {unit!r}"
+        wide = p + 1 < len(cell_rows) and cell_rows[p + 1] == 0xFF
+        p += 2 if wide else 1
+        used += 2 if wide else 1
+        line += unit
+    if p >= len(cell_rows) or cell_rows[p] != 0x0A:
+        return f"the hard copy's row goes on where copy mode's ends: {line!r}"
+    line = line.rstrip(" ")
+    if at < len(characters) and characters[at] == "\n":
+        if used >= columns:
+            return line, p + 1, [at + 1, at]
+        return line, p + 1, [at + 1]
+    return line, p + 1, [at]
 
 
 class Session:
@@ -235,9 +263,12 @@ class ReferenceTerminal:
         self.session.rows = rows
 
     def close(self):
+        if self.session is None:
+            return
         self.to_feeder.close()
         self.from_feeder.close()
         self.session.close()
+        self.session = None
         shutil.rmtree(self.scratch, ignore_errors=True)
 
 

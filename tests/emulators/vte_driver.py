@@ -177,7 +177,6 @@ class Driver:
     def start(self, command, environment, columns, rows, directory=None):
         self.terminal, self.window = new_terminal(columns, rows, self.ambiguous)
         self.terminal.connect("child-exited", self._exited)
-        self.terminal.connect("commit", lambda _t, text, _size: None)
         spawned = []
         self.terminal.spawn_async(
             Vte.PtyFlags.DEFAULT, directory or os.getcwd(), command,
