@@ -7,6 +7,8 @@ with CANONICAL_TOOL_FAULT set, against one that is wrong in a known way:
   second-copy   after each answer, the prompt and answer are written again
   shifted       the cursor moves one column right after each prompt
   message       the subject committed has an "x" more than was typed
+  asks          asks the terminal where its cursor is and for its
+                attributes, and reads the answers as typed text
 """
 
 import os
@@ -26,6 +28,8 @@ TYPES = ["feat", "fix", "docs", "style", "refactor", "perf", "test", "chore"]
 def main():
     fault = os.environ.get("CANONICAL_TOOL_FAULT", "")
     out = sys.stdout
+    if fault == "asks":
+        out.write("\x1b[6n\x1b[c")
     out.write(CATALOGUE)
     answers = {}
     for index, prompt in enumerate(dialogue.PROMPTS):
