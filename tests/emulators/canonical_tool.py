@@ -20,8 +20,6 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import dialogue  # noqa: E402
 
-CATALOGUE = ("[1] feat:\t新的功能\n[2] fix:\t修补错误\n[3] docs:\t文档修改\n[4] style:\t格式变化\n"
-             "[5] refactor:\t重构代码\n[6] perf:\t性能提高\n[7] test:\t测试用例\n[8] chore:\t构建变动\n")
 TYPES = ["feat", "fix", "docs", "style", "refactor", "perf", "test", "chore"]
 
 
@@ -30,7 +28,7 @@ def main():
     out = sys.stdout
     if fault == "asks":
         out.write("\x1b[6n\x1b[c")
-    out.write(CATALOGUE)
+    out.write(dialogue.CATALOGUE_LIST)
     answers = {}
     for index, prompt in enumerate(dialogue.PROMPTS):
         if index:

@@ -11,6 +11,7 @@ wrapping are so its own oracle.
 """
 
 import os
+import re
 import shutil
 import tempfile
 import time
@@ -18,13 +19,31 @@ import unicodedata
 
 import terminals
 
-# The prompts, as the tool writes them (tests/support/expected_texts.hpp).
-TYPE_PROMPT = "选择或输入一个提交类型(必填): "
-SCOPE_PROMPT = "说明本次提交的影响范围(必填): "
-SUBJECT_PROMPT = "对本次提交进行简短描述(必填): "
-BODY_PROMPT = "对本次提交进行完整描述(选填): "
-BREAKING_PROMPT = "如果当前代码版本与上一版本不兼容, 对变动、变动的理由及迁移的方法进行描述(选填): "
-CLOSES_PROMPT = "如果本次提交针对某个issue, 列出关闭的issues(选填): "
+def _expected_texts():
+    """The texts the tool shows, from tests/support/expected_texts.hpp (the
+    C++ tests' copy): each `inline constexpr ... kName... = "..." "...";`
+    by its name, its literals joined and their escapes read."""
+    header = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "support",
+                          "expected_texts.hpp")
+    with open(header, encoding="utf-8") as file:
+        source = file.read()
+    texts = {}
+    for name, literals in re.findall(r"inline constexpr [^=]*?\b(k\w+)(?:\[\])? =\s*((?:\"(?:[^\"\\]|\\.)*\"\s*)+);",
+                                     source):
+        text = "".join(re.findall(r'"((?:[^"\\]|\\.)*)"', literals))
+        texts[name] = text.replace("\\t", "\t").replace("\\n", "\n")
+    return texts
+
+
+TEXTS = _expected_texts()
+# The prompts, as the tool writes them, and the list of types before them.
+TYPE_PROMPT = TEXTS["kTypePrompt"]
+SCOPE_PROMPT = TEXTS["kScopePrompt"]
+SUBJECT_PROMPT = TEXTS["kSubjectPrompt"]
+BODY_PROMPT = TEXTS["kBodyPrompt"]
+BREAKING_PROMPT = TEXTS["kBreakingPrompt"]
+CLOSES_PROMPT = TEXTS["kClosesPrompt"]
+CATALOGUE_LIST = TEXTS["kCatalogueList"]
 PROMPTS = [TYPE_PROMPT, SCOPE_PROMPT, SUBJECT_PROMPT, BODY_PROMPT, BREAKING_PROMPT, CLOSES_PROMPT]
 
 KEYS = {

@@ -37,7 +37,7 @@ AFTER_THE_TOOL = ('"$@"; status=$?; printf "\\nTOOL-ENDED %s\\n" "$status"; '
                   'printf "LEFT-IN-INPUT:[%s]\\n" "$(od -An -c | tr -s " \\n" " ")"')
 
 REQUESTS = re.compile(rb"\x1b\[6n|\x1b\[0?c|\x1b\[\?2027\$p")
-# Answers of a terminal, whole or in part (an ESC taken as a key may leave
+# Answers of a terminal, whole or cut (an ESC taken as a key may leave
 # the rest of one as text).
 ANSWERS = re.compile(r"\[\d+;\d+R|\[\?[\d;]*c|\[\?2027;\d\$y|\x1b")
 

@@ -35,7 +35,7 @@ SKIPPED = 77
 
 
 class Skip(Exception):
-    """The emulator (or a part it needs) is not installed here."""
+    """The emulator (or something it needs) is not installed here."""
 
 
 def skip_or_fail(reason):

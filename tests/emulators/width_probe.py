@@ -79,9 +79,9 @@ def main():
         out.flush()
     finally:
         termios.tcsetattr(fd, termios.TCSADRAIN, saved)
-    with open(sys.argv[1] + ".part", "w") as results:
+    with open(sys.argv[1] + ".new", "w") as results:
         json.dump(found, results, ensure_ascii=False, indent=1)
-    os.rename(sys.argv[1] + ".part", sys.argv[1])
+    os.rename(sys.argv[1] + ".new", sys.argv[1])
 
 
 if __name__ == "__main__":
