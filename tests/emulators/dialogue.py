@@ -14,7 +14,6 @@ import os
 import re
 import shutil
 import tempfile
-import time
 import unicodedata
 
 import terminals
@@ -202,6 +201,7 @@ class Dialogue:
         self.columns, self.rows = case.columns, case.rows
         self.references = {}
         self.rendered = {}
+        self.resized = False
 
     def close(self):
         for reference in self.references.values():
@@ -321,11 +321,20 @@ class Dialogue:
             return "the rows from the prompt differ from the reference's"
         return "the screen is no run of the reference's rows"
 
-    def check_transcript(self, prompt, answer, next_prompt, what):
-        """After Enter: the rows from `prompt` on read as canonical echo
-        leaves them: the prompt and the answer, an empty line, the next
-        prompt, with the cursor after it; history included."""
-        text = prompt + answer + "\r\n\r\n" + next_prompt
+    def check_transcript(self, conversation, prompt, what):
+        """After Enter: the terminal reads as canonical echo leaves it, the
+        rows that scrolled off included: `conversation` (all that was shown
+        and typed, lines ended with CR LF) written into the reference once,
+        with the cursor after it. After a resize, whose rewrapping of the
+        old rows is the emulator's own, the rows from `prompt` (the last
+        question answered) on are compared with the reference's for the
+        prompt, the answer and what follows them."""
+        if self.resized:
+            text = conversation[conversation.rindex(prompt):]
+            first_row = lambda snapshot: prompt_rows(snapshot, prompt)  # noqa: E731
+        else:
+            text = conversation
+            first_row = lambda snapshot: [0]  # noqa: E731
         expected = terminals.trimmed(self.render(text).lines)
         places = self.expected_cursor(text, None)
         last = {}
@@ -335,9 +344,9 @@ class Dialogue:
             if len(found) != 1:
                 last["why"] = f"the prompt stands on {len(found)} rows: {found}"
                 return False
-            start = found[0]
+            start = first_row(snapshot)[0]
             if terminals.trimmed(snapshot.lines[start:]) != expected:
-                last["why"] = "the rows from the prompt differ from the reference's"
+                last["why"] = "the rows differ from the reference's"
                 return False
             if (snapshot.x, snapshot.y - start) not in places:
                 last["why"] = (f"the cursor stands at column {snapshot.x}, row "
@@ -361,6 +370,8 @@ class Dialogue:
                           os.path.join(self.scratch, "work"))
         given = {TYPE_PROMPT: "3", SCOPE_PROMPT: "ui", SUBJECT_PROMPT: "s"}
         answers = {}
+        # What canonical echo would have left on the terminal.
+        conversation = CATALOGUE_LIST.replace("\n", "\r\n") + PROMPTS[0]
         for index, prompt in enumerate(PROMPTS):
             next_prompt = PROMPTS[index + 1] if index + 1 < len(PROMPTS) else None
             answer = Answer()
@@ -376,9 +387,10 @@ class Dialogue:
                     self.check_edited(prompt, answer, f"the answer {answer.text!r}")
             answers[prompt] = answer.text
             self.driver.send(KEYS["Enter"])
+            conversation += answer.text + "\r\n"
             if next_prompt:
-                self.check_transcript(prompt, answer.text, next_prompt,
-                                      f"after Enter at {prompt!r}")
+                conversation += "\r\n" + next_prompt
+                self.check_transcript(conversation, prompt, f"after Enter at {prompt!r}")
         status = terminals.wait_until(self.driver.ended, lambda s: s is not None, self.wait,
                                       "the tool to end")
         if status != 0:
@@ -398,6 +410,7 @@ class Dialogue:
             self.driver.send(KEYS[step.key] * step.times)
         elif isinstance(step, Resize):
             self.columns, self.rows = step.columns, step.rows
+            self.resized = True
             self.driver.resize(step.columns, step.rows)
         else:
             raise TypeError(step)

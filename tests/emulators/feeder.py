@@ -9,7 +9,6 @@ Usage: feeder.py REQUESTS DONE
 
 import os
 import sys
-import termios
 import tty
 
 
