@@ -37,6 +37,14 @@ def check_available():
     if not gtk.init_check(sys.argv)[0]:
         raise terminals.Skip(f"Gtk cannot open the display {os.environ.get('DISPLAY')!r}")
     Gtk, GLib, Vte = gtk, glib, vte
+    # get_text_range is the one way this VTE gives a row's text; it warns
+    # that its attributes argument is going away.
+    GLib.log_set_handler("VTE", GLib.LogLevelFlags.LEVEL_WARNING, _warn, None)
+
+
+def _warn(domain, _level, message, _data):
+    if "Passing a GArray" not in message:
+        print(f"{domain}: {message}", file=sys.stderr)
 
 
 def run_under_x():
