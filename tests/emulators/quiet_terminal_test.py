@@ -18,6 +18,7 @@ must fail the late one when it asks and reads the answers as typed text.
 import os
 import re
 import shutil
+import signal
 import sys
 import tempfile
 import time
@@ -196,4 +197,5 @@ def main(arguments):
 
 
 if __name__ == "__main__":
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))  # clean up on ctest's time limit
     sys.exit(main(sys.argv[1:]))

@@ -14,6 +14,7 @@ emulator is not installed, except under CI=true, where that fails.
 """
 
 import os
+import signal
 import sys
 import time
 
@@ -102,4 +103,7 @@ def indent(text):
 
 
 if __name__ == "__main__":
+    # Ended by ctest's time limit: the drivers' clean-up still runs, so that
+    # no screen session or X server outlives the test.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     sys.exit(main(sys.argv[1:]))
