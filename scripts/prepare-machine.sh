@@ -3,9 +3,10 @@
 # sources this file. Messages start with the name of the sourcing script.
 #
 #   install_packages PACKAGE...     installs the Debian packages that are
-#                                   missing, as root; otherwise names them and
-#                                   fails. libfoo:i386 names another
-#                                   architecture's package.
+#                                   missing (neither installed nor provided by
+#                                   an installed package), as root; otherwise
+#                                   names them and fails. libfoo:i386 names
+#                                   another architecture's package.
 #   ensure_i386_programs_run DIR    lets 32-bit x86 programs run; DIR is a
 #                                   scratch folder for a probe program. A
 #                                   working binfmt_misc registration of
@@ -23,6 +24,22 @@ package_installed() {
     grep -qE "^[a-z]+ ok installed ($arch|all)\$"
 }
 
+# package_provided NAME: an installed package provides NAME, as a nodejs
+# package from outside Debian provides npm (and conflicts with Debian's).
+package_provided() {
+  [[ $1 == *:* ]] && return 1
+  dpkg-query -W -f='${Status}\t${Provides}\n' 2>/dev/null |
+    awk -F '\t' -v name="$1" '
+      $1 ~ / ok installed$/ {
+        count = split($2, provided, /, */)
+        for (i = 1; i <= count; i++) {
+          sub(/ .*/, "", provided[i])
+          if (provided[i] == name) found = 1
+        }
+      }
+      END { exit !found }'
+}
+
 install_packages() {
   local me=${0##*/} package missing=()
   if ! command -v dpkg-query >/dev/null; then
@@ -31,7 +48,7 @@ install_packages() {
   fi
   for package; do
     [[ " ${missing[*]-} " == *" $package "* ]] && continue
-    package_installed "$package" || missing+=("$package")
+    package_installed "$package" || package_provided "$package" || missing+=("$package")
   done
   ((${#missing[@]})) || return 0
   if ((EUID != 0)); then

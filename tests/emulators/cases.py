@@ -1,0 +1,82 @@
+"""The cases that every emulator configuration runs: one table."""
+
+from dialogue import BODY_PROMPT, SUBJECT_PROMPT, Case, Press, Resize, Type
+
+# One of each kind of character whose width terminals disagree on or that
+# is more than one code point.
+EMOJI = {
+    "heart_with_selector": "\u2764\ufe0f",
+    "grinning_face": "\U0001F600",
+    "thumbs_up_skin_tone": "\U0001F44D\U0001F3FD",
+    "family_joined": "\U0001F468\u200d\U0001F469\u200d\U0001F467",
+    "flag": "\U0001F1E8\U0001F1F3",
+    "e_combining_acute": "e\u0301",
+}
+
+
+def emoji_case(name, emoji):
+    """The emoji among ASCII and CJK, passed over both ways, erased and
+    typed again."""
+    return Case(f"emoji_{name}", SUBJECT_PROMPT, [
+        Type("ab界" + emoji + "中c"),
+        Press("Left", 2),   # before 中
+        Press("Left"),      # before the emoji
+        Press("Right"),     # after it
+        Press("Left"),
+        Press("Right", 2),  # after 中
+        Press("Left"),
+        Press("Backspace"),  # the emoji goes
+        Type(emoji),
+        Press("End"),
+        Type("!"),
+    ])
+
+
+# Three rows and more at 60 columns after the body's 32-column prompt.
+WRAPPED = "登录页的“记住我”选项……在 Safari 中不生效—已修复·附测试 " * 3
+
+# Taller than a screen of 8 rows of 40 columns.
+TALL = "".join(f"第{i}段：修复“登录”问题……" for i in range(1, 21))
+
+CASES = [
+    Case("chinese_ambiguous_punctuation", SUBJECT_PROMPT, [
+        Type("修复“登录”问题……"),
+        Press("Left", 3),
+        Press("Backspace"),
+        Type("的显示"),
+        Press("Right"),
+        Type("—"),
+        Press("Home"),
+        Press("Right", 2),
+        Type("·"),
+    ]),
+] + [emoji_case(name, emoji) for name, emoji in EMOJI.items()] + [
+    Case("wrapped_answer_resized", BODY_PROMPT, [
+        Type(WRAPPED),
+        Press("Left", 30),
+        Resize(43, 24),
+        Type("界"),
+        Press("Backspace", 2),
+        Resize(71, 24),
+        Type("“新”"),
+        Press("End"),
+        Type("尾"),
+    ], columns=60),
+    Case("tall_answer_edited_near_its_start", BODY_PROMPT, [
+        Type(TALL),
+        Press("Home"),
+        Press("Right", 5),
+        Press("Backspace"),
+        Type("改“过”"),
+        Press("Right", 3),
+    ], columns=40, rows=8, tall=True),
+]
+
+BY_NAME = {case.name: case for case in CASES}
+
+# For checking the harness itself with canonical_tool.py, whose screen is
+# right by construction: only typing, which canonical mode echoes.
+HARNESS_CASES = [
+    Case("typed_text", SUBJECT_PROMPT, [Type("修复“登录”问题……界👍🏽é 😀")]),
+    Case("typed_tall", BODY_PROMPT, [Type(TALL)], columns=40, rows=8, tall=True),
+]

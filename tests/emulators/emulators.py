@@ -1,0 +1,36 @@
+"""The emulators and their configurations, by name."""
+
+import screen_driver
+import terminals
+import vte_driver
+import xtermjs_driver
+
+DRIVERS = {
+    "xtermjs": xtermjs_driver,
+    "vte": vte_driver,
+    "screen": screen_driver,
+}
+
+ALL = [(emulator, configuration)
+       for emulator, module in DRIVERS.items()
+       for configuration in module.CONFIGURATIONS]
+
+
+def driver(emulator, configuration):
+    """A driver of `emulator` in `configuration`; raises terminals.Skip when
+    the emulator is not installed."""
+    module = DRIVERS[emulator]
+    if configuration not in module.CONFIGURATIONS:
+        raise ValueError(f"{emulator} has no configuration {configuration!r}; "
+                         f"it has {', '.join(module.CONFIGURATIONS)}")
+    return module.Driver(configuration)
+
+
+def prepare_display(emulator=None):
+    """VTE needs an X display: without one, runs the script again under
+    xvfb-run (for every emulator when `emulator` is None)."""
+    if emulator in (None, "vte"):
+        vte_driver.run_under_x()
+
+
+__all__ = ["ALL", "DRIVERS", "driver", "prepare_display", "terminals"]

@@ -1,0 +1,210 @@
+"""What every emulator driver shares: a program on a pseudo-terminal of its
+own, a snapshot of what a terminal shows, polling with a deadline, and how a
+test says that it was skipped.
+
+A driver gives one small interface:
+
+    start(command, environment, columns, rows, directory)
+    send(data)                      bytes typed at the terminal
+    screen() -> Snapshot            history and screen, and the cursor
+    resize(columns, rows)
+    wait_until(predicate, seconds)  polls screen() until predicate holds
+    ended() -> exit status or None
+    stop()
+
+and, for the oracle of the tests, reference(columns, rows) gives a fresh
+terminal of the same emulator that only shows what is written to it
+(show(data) -> Snapshot).
+"""
+
+import dataclasses
+import errno
+import fcntl
+import os
+import select
+import signal
+import struct
+import subprocess
+import sys
+import termios
+import threading
+import time
+
+# CTest's SKIP_RETURN_CODE for these tests.
+SKIPPED = 77
+
+
+class Skip(Exception):
+    """The emulator (or something it needs) is not installed here."""
+
+
+def skip_or_fail(reason):
+    """Ends the test as skipped, or as failed under CI, where the test
+    command has installed everything the tests need."""
+    if os.environ.get("CI") == "true":
+        print(f"FAILED: {reason} (under CI every emulator must be there)", file=sys.stderr)
+        sys.exit(1)
+    print(f"SKIPPED: {reason}")
+    sys.exit(SKIPPED)
+
+
+@dataclasses.dataclass
+class Snapshot:
+    """What a terminal shows: `lines` are the rows that scrolled off the top
+    followed by the rows of the screen, each as text without trailing blanks
+    (a wide character once); `top` is the index of the screen's first row in
+    `lines`; the cursor is at column `x` of line `y` (an index into `lines`).
+    """
+
+    lines: list
+    top: int
+    x: int
+    y: int
+
+    @property
+    def rows(self):
+        return self.lines[self.top:]
+
+    def show(self):
+        numbered = [f"{i - self.top:>4}|{line}" for i, line in enumerate(self.lines)]
+        return "\n".join(numbered) + f"\n     cursor: column {self.x}, row {self.y - self.top}"
+
+
+def trimmed(lines):
+    """`lines` without the empty ones at the end."""
+    lines = list(lines)
+    while lines and not lines[-1]:
+        lines.pop()
+    return lines
+
+
+class TimedOut(AssertionError):
+    pass
+
+
+def wait_until(probe, ready, seconds, what, pump=None):
+    """Calls `probe` until `ready` holds of what it gives, and returns that;
+    raises TimedOut, showing the last value, when `seconds` pass first.
+    `pump`, when given, runs between tries (an event loop's turn)."""
+    deadline = time.monotonic() + seconds
+    delay = 0.002
+    while True:
+        value = probe()
+        if ready(value):
+            return value
+        if time.monotonic() > deadline:
+            shown = value.show() if hasattr(value, "show") else repr(value)
+            raise TimedOut(f"waited {seconds} s for {what}; last seen:\n{shown}")
+        if pump:
+            pump(delay)
+        else:
+            time.sleep(delay)
+        delay = min(delay * 2, 0.05)
+
+
+def set_window_size(fd, columns, rows):
+    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
+
+
+def _become_terminal_session_leader():
+    # Runs in the child between fork and exec: stdin is the pty's slave.
+    fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+
+
+class PtyProcess:
+    """A program on a pseudo-terminal that this process owns: a session of
+    its own with the slave as its controlling terminal and as its standard
+    input, output and error. `master` is the other end."""
+
+    def __init__(self, command, environment, columns, rows, directory=None):
+        self.master, slave = os.openpty()
+        set_window_size(self.master, columns, rows)
+        try:
+            self.process = subprocess.Popen(
+                command, stdin=slave, stdout=slave, stderr=slave, env=environment,
+                cwd=directory, start_new_session=True,
+                preexec_fn=_become_terminal_session_leader, close_fds=True)
+        finally:
+            os.close(slave)
+        self._status = None
+
+    def write(self, data):
+        view = memoryview(data)
+        while view:
+            try:
+                written = os.write(self.master, view)
+            except InterruptedError:
+                continue
+            except BlockingIOError:
+                select.select([], [self.master], [], 1)
+                continue
+            view = view[written:]
+
+    def read(self, timeout):
+        """What the program wrote, b"" when nothing came within `timeout`
+        seconds, None once the slave is closed and everything is read."""
+        ready, _, _ = select.select([self.master], [], [], timeout)
+        if not ready:
+            return b""
+        try:
+            return os.read(self.master, 65536)
+        except OSError as error:
+            if error.errno == errno.EIO:  # Linux: no slave left open
+                return None
+            raise
+
+    def resize(self, columns, rows):
+        # The kernel sends SIGWINCH to the terminal's foreground process group.
+        set_window_size(self.master, columns, rows)
+
+    def ended(self):
+        if self._status is None:
+            status = self.process.poll()
+            if status is not None:
+                self._status = 128 - status if status < 0 else status
+        return self._status
+
+    def stop(self):
+        if self.process.poll() is None:
+            try:
+                os.killpg(self.process.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        self.process.wait()
+        try:
+            os.close(self.master)
+        except OSError:
+            pass
+
+
+class Pump(threading.Thread):
+    """Copies what a PtyProcess writes to `sink` (a function of bytes) until
+    the program's end has been read; keeps all of it in `received`."""
+
+    def __init__(self, pty_process, sink):
+        super().__init__(daemon=True)
+        self.pty_process = pty_process
+        self.sink = sink
+        self.received = bytearray()
+        self.lock = threading.Lock()
+        self.finished = threading.Event()
+
+    def run(self):
+        try:
+            while True:
+                try:
+                    data = self.pty_process.read(0.2)
+                except OSError:
+                    break
+                if data is None:
+                    break
+                if data:
+                    with self.lock:
+                        self.received += data
+                    self.sink(data)
+        finally:
+            self.finished.set()
+
+    def output(self):
+        with self.lock:
+            return bytes(self.received)
