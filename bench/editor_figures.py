@@ -20,8 +20,10 @@ figure in bench/run's layout, each beside its goal:
       a row. At most a tenth of the screen.
   7f  The time from starting ccommit at a terminal to its first prompt, when
       the terminal never answers the editor's width probe and when it
-      answers at once (the median of 20 runs each): the probe costs no wait,
-      so both are under 10 ms and within a millisecond of each other.
+      answers at once, beside the same with TERM=dumb, where answers are read
+      as plain lines and nothing is asked (the median of 20 runs each): the
+      probe costs no wait, so the editor's times are within a millisecond of
+      the plain one.
   7d  For answers of each kind of text (ASCII, CJK, combining marks on one
       base, a chain of emoji joined by zero-width joiners, regional
       indicators, bytes that are not UTF-8, control characters), pasted at
@@ -52,11 +54,11 @@ RUNS = int(os.environ.get("BENCH_EDITOR_RUNS", "3"))
 class Terminal:
     """ccommit with a pseudo-terminal of ROWS x COLUMNS as its terminal."""
 
-    def __init__(self, program):
+    def __init__(self, program, term="xterm"):
         pid, fd = pty.fork()
         if pid == 0:
             fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
-            environment = dict(os.environ, TERM="xterm")
+            environment = dict(os.environ, TERM=term)
             os.execve(program, [program], environment)
         self.pid, self.fd = pid, fd
         os.set_blocking(fd, False)
@@ -318,11 +320,11 @@ TYPE_PROMPT = "(必填): ".encode()
 REPLIES = {b"\x1b[6n": b"\x1b[1;3R", b"\x1b[c": b"\x1b[?1;2c"}
 
 
-def first_prompt_time(program, answering):
+def first_prompt_time(program, answering, term="xterm"):
     """Milliseconds from the fork to the first prompt on the screen; a
     terminal that is `answering` replies to each request as it comes."""
     start = time.monotonic()
-    terminal = Terminal(program)
+    terminal = Terminal(program, term)
     answered = 0
     try:
         while terminal.output.find(TYPE_PROMPT) < 0:
@@ -346,12 +348,13 @@ def first_prompt_time(program, answering):
 
 def figure_start(program):
     runs = 20
+    plain = statistics.median(first_prompt_time(program, False, "dumb") for _ in range(runs))
     silent = statistics.median(first_prompt_time(program, False) for _ in range(runs))
     answering = statistics.median(first_prompt_time(program, True) for _ in range(runs))
-    met = silent < 10 and answering < 10 and abs(silent - answering) <= 1
+    met = max(silent, answering) <= plain + 1
     line("7f", "editor, first prompt",
-         "terminal silent %.1f ms, answering %.1f ms (medians of %d)" % (silent, answering, runs),
-         "< 10 ms, within 1 ms", "met" if met else "MISSED")
+         "plain %.1f ms; editor, terminal silent %.1f ms, answering %.1f ms" % (plain, silent, answering),
+         "<= plain + 1 ms", "met" if met else "MISSED")
 
 
 def main():
