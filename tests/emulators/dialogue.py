@@ -188,6 +188,39 @@ def prompt_rows(snapshot, prompt):
     return [i for i, line in enumerate(snapshot.lines) if line.startswith(start)]
 
 
+def session_environment(scratch, term, variables):
+    """Makes the folders of a session in `scratch` (a stand-in git in bin,
+    home, tmp, log for what the stand-in records, work) and returns the
+    environment a person's session there has, with `variables` on top."""
+    directory = os.path.join(scratch, "bin")
+    for name in ("bin", "home", "tmp", "log", "work"):
+        os.makedirs(os.path.join(scratch, name), exist_ok=True)
+    git = os.path.join(directory, "git")
+    with open(git, "w") as out:
+        out.write(STAND_IN_GIT)
+    os.chmod(git, 0o755)
+    return {
+        "PATH": f"{directory}:/usr/bin:/bin",
+        "HOME": os.path.join(scratch, "home"),
+        "TMPDIR": os.path.join(scratch, "tmp"),
+        "LANG": "C.UTF-8",
+        "LC_ALL": "C.UTF-8",
+        "TERM": term,
+        "STAND_IN_GIT_LOG": os.path.join(scratch, "log"),
+        **variables,
+    }
+
+
+def committed_message(scratch):
+    """The message the stand-in git was given in the session of `scratch`,
+    or None when it was not run."""
+    try:
+        with open(os.path.join(scratch, "log", "message"), encoding="utf-8") as file:
+            return file.read()
+    except FileNotFoundError:
+        return None
+
+
 class Dialogue:
     """ccommit in one emulator, with the reference terminals to judge it."""
 
@@ -225,31 +258,10 @@ class Dialogue:
         return self.rendered[key]
 
     def environment(self):
-        directory = os.path.join(self.scratch, "bin")
-        os.makedirs(directory, exist_ok=True)
-        git = os.path.join(directory, "git")
-        with open(git, "w") as out:
-            out.write(STAND_IN_GIT)
-        os.chmod(git, 0o755)
-        for name in ("home", "tmp", "log", "work"):
-            os.makedirs(os.path.join(self.scratch, name), exist_ok=True)
-        return {
-            "PATH": f"{directory}:/usr/bin:/bin",
-            "HOME": os.path.join(self.scratch, "home"),
-            "TMPDIR": os.path.join(self.scratch, "tmp"),
-            "LANG": "C.UTF-8",
-            "LC_ALL": "C.UTF-8",
-            "TERM": self.driver.term(),
-            "STAND_IN_GIT_LOG": os.path.join(self.scratch, "log"),
-            **self.variables,
-        }
+        return session_environment(self.scratch, self.driver.term(), self.variables)
 
     def message(self):
-        try:
-            with open(os.path.join(self.scratch, "log", "message"), encoding="utf-8") as file:
-                return file.read()
-        except FileNotFoundError:
-            return None
+        return committed_message(self.scratch)
 
     # --- What the screen must show ---------------------------------------
 
@@ -278,6 +290,11 @@ class Dialogue:
             last["why"] = self.judge(snapshot, prompt, expected, places)
             return last["why"] is None
 
+        self.wait_for_screen(shown, last, expected, places, what)
+
+    def wait_for_screen(self, shown, last, expected, places, what):
+        """Waits until `shown(snapshot)` holds; raises Failure with the last
+        reason it gave (in `last["why"]`) and what was expected if not."""
         try:
             self.driver.wait_until(shown, self.wait, what)
         except terminals.TimedOut as timed_out:
@@ -354,12 +371,7 @@ class Dialogue:
                 return False
             return True
 
-        try:
-            self.driver.wait_until(shown, self.wait, what)
-        except terminals.TimedOut as timed_out:
-            raise Failure(f"{what}: {last.get('why')}\n"
-                          f"expected rows (reference):\n{show_rows(expected)}\n"
-                          f"expected cursor: {show_places(places)} of them\n{timed_out}")
+        self.wait_for_screen(shown, last, expected, places, what)
 
     # --- The dialogue ----------------------------------------------------
 

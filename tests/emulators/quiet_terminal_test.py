@@ -71,19 +71,7 @@ def answers_to(requests):
 class Run:
     def __init__(self, command, variables):
         self.scratch = tempfile.mkdtemp(prefix="ccommit-quiet-")
-        bin_directory = os.path.join(self.scratch, "bin")
-        for name in ("bin", "home", "tmp", "log", "work"):
-            os.makedirs(os.path.join(self.scratch, name))
-        git = os.path.join(bin_directory, "git")
-        with open(git, "w") as out:
-            out.write(dialogue.STAND_IN_GIT)
-        os.chmod(git, 0o755)
-        environment = {
-            "PATH": f"{bin_directory}:/usr/bin:/bin", "HOME": os.path.join(self.scratch, "home"),
-            "TMPDIR": os.path.join(self.scratch, "tmp"), "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8",
-            "TERM": "xterm-256color", "STAND_IN_GIT_LOG": os.path.join(self.scratch, "log"),
-            **variables,
-        }
+        environment = dialogue.session_environment(self.scratch, "xterm-256color", variables)
         self.process = terminals.PtyProcess(["/bin/sh", "-c", AFTER_THE_TOOL, "sh"] + command,
                                             environment, 80, 24, os.path.join(self.scratch, "work"))
         self.pump = terminals.Pump(self.process, lambda data: None)
@@ -93,11 +81,7 @@ class Run:
         return terminals.wait_until(self.pump.output, ready, WAIT, what)
 
     def message(self):
-        try:
-            with open(os.path.join(self.scratch, "log", "message"), encoding="utf-8") as file:
-                return file.read()
-        except FileNotFoundError:
-            return None
+        return dialogue.committed_message(self.scratch)
 
     def close(self):
         self.process.stop()
