@@ -307,11 +307,10 @@ EditedAnswer LineEditor::Session::ReadLine(std::string_view prompt) {
         settle_resize(std::nullopt);
         continue;
       }
-      if (!waiting_for_rest || left < wait_ms) wait_ms = static_cast<int>(left);
+      if (wait_ms < 0 || left < wait_ms) wait_ms = static_cast<int>(left);
     } else if (!InputWaiting(fd)) {
       show(painter.Paint(buffer));
     }
-    if (!waiting_for_rest && !resize_until) wait_ms = -1;
     switch (WaitForInput(fd, signals.wake_fd(), wait_ms)) {
       case Waited::kTimeout:
         // (the wait for a resize's report may be what ended)

@@ -1,5 +1,8 @@
 #include "editor/terminal_reply.hpp"
 
+#include <tuple>
+#include <utility>
+
 namespace ccommit {
 namespace {
 
@@ -17,6 +20,18 @@ std::optional<std::size_t> Number(std::string_view text, std::size_t& i) {
   return value;
 }
 
+// `text` is two numbers separated by ';' and then `end`, exactly.
+std::optional<std::pair<std::size_t, std::size_t>> TwoNumbersThen(std::string_view text,
+                                                                    std::string_view end) {
+  std::size_t i = 0;
+  const std::optional<std::size_t> first = Number(text, i);
+  if (!first || i >= text.size() || text[i] != ';') return std::nullopt;
+  ++i;
+  const std::optional<std::size_t> second = Number(text, i);
+  if (!second || text.substr(i) != end) return std::nullopt;
+  return std::make_pair(*first, *second);
+}
+
 }  // namespace
 
 std::optional<TerminalReply> ParseTerminalReply(std::string_view sequence) {
@@ -30,26 +45,16 @@ std::optional<TerminalReply> ParseTerminalReply(std::string_view sequence) {
       reply.kind = TerminalReply::Kind::kDeviceAttributes;
       return reply;
     }
-    std::size_t i = 1;
-    const std::optional<std::size_t> mode = Number(body, i);
-    if (!mode || i >= body.size() || body[i] != ';') return std::nullopt;
-    ++i;
-    const std::optional<std::size_t> value = Number(body, i);
-    if (!value || body.substr(i) != "$y") return std::nullopt;
+    const auto mode = TwoNumbersThen(body.substr(1), "$y");
+    if (!mode) return std::nullopt;
     reply.kind = TerminalReply::Kind::kModeReport;
-    reply.mode = *mode;
-    reply.value = *value;
+    std::tie(reply.mode, reply.value) = *mode;
     return reply;
   }
-  std::size_t i = 0;
-  const std::optional<std::size_t> row = Number(body, i);
-  if (!row || i >= body.size() || body[i] != ';') return std::nullopt;
-  ++i;
-  const std::optional<std::size_t> column = Number(body, i);
-  if (!column || body.substr(i) != "R") return std::nullopt;
+  const auto position = TwoNumbersThen(body, "R");
+  if (!position) return std::nullopt;
   reply.kind = TerminalReply::Kind::kCursorPosition;
-  reply.row = *row;
-  reply.column = *column;
+  std::tie(reply.row, reply.column) = *position;
   return reply;
 }
 

@@ -30,14 +30,14 @@ bool WidthProbe::Take(const TerminalReply& reply) {
       return true;
     case TerminalReply::Kind::kDeviceAttributes:
       fenced_ = true;
-      measured_ = {columns_[0], columns_[1], columns_[2], columns_[3], columns_[4], columns_[5]};
       return true;
   }
   return false;
 }
 
 TerminalWidths WidthProbe::Widths() const {
-  TerminalWidths widths = WidthsFromMeasures(measured_);
+  TerminalWidths widths = WidthsFromMeasures(
+      {columns_[0], columns_[1], columns_[2], columns_[3], columns_[4], columns_[5]});
   // A terminal that keeps grapheme clusters together draws a flag whole.
   const bool clusters = cluster_mode_ && (*cluster_mode_ == 1 || *cluster_mode_ == 3);
   if (clusters && !widths.flag.whole && widths.flag.columns == 1) widths.flag = {true, 2};

@@ -32,8 +32,6 @@ class WidthProbe {
   bool reports_positions() const { return reports_ > 0; }
   // The widths that the replies tell of, defaults where they told nothing.
   TerminalWidths Widths() const;
-  // What the terminal reported, for a developer's eyes.
-  const MeasuredColumns& measured() const { return measured_; }
 
  private:
   static constexpr std::size_t kSamples = std::size(kWidthSamples);
@@ -41,7 +39,6 @@ class WidthProbe {
 
   std::size_t reports_ = 0;  // cursor position replies taken
   std::array<std::optional<std::size_t>, kSamples> columns_;
-  MeasuredColumns measured_;
   std::optional<std::size_t> cluster_mode_;
   bool fenced_ = false;
 };
