@@ -105,7 +105,10 @@ Frame ComposeFrame(LineLayout& layout, std::string_view answer, std::size_t top,
       const Grapheme g = graphemes.Next();
       const std::string_view bytes = text.substr(offset, g.length);
       const Placement placed = PlaceGrapheme(at, bytes, g, layout.widths(), width);
-      if (placed.start >= window_end) return false;
+      // A zero-width grapheme right after the window's last cell still
+      // joins that cell.
+      const bool joins_last = g.width == 0 && placed.start == window_end;
+      if (placed.start >= window_end && !joins_last) return false;
       const bool filled = filler.Fill(bytes, g, at, placed);
       at = placed.end;
       if (!filled && in_answer && g.width == 0) {

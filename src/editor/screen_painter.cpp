@@ -202,28 +202,18 @@ std::string ScreenPainter::Finish(const EditBuffer& buffer, bool line_end) {
   } else if (end.column != 0 || end.row == 0) {
     cursor_.MoveTo(out, end.row, end.column);
   } else {
-    // The text ends with a full row. Writing its last character again
-    // leaves the terminal's cursor at that row's end, as echo does.
-    const std::size_t width = layout_.width();
-    const bool in_answer = !answer.empty();
-    const std::string_view text = in_answer ? answer : layout_.prompt();
-    const std::size_t last = PreviousGraphemeStart(text, text.size());
-    const Grapheme g = NextGrapheme(text, last);
-    ScreenPoint at;
-    if (in_answer) {
-      at = layout_.PointAt(answer, last);
+    // The text ends with a full row. Writing its last cell again (with
+    // whatever marks joined it) leaves the terminal's cursor at that row's
+    // end, as echo does.
+    const std::size_t row = end.row - 1;
+    const FrameRow cells = row < cursor_.region_rows() ? cursor_.shown()[row] : FrameRow();
+    std::size_t last = cells.empty() ? 0 : cells.size() - 1;
+    while (last > 0 && cells[last].continuation) --last;
+    if (cells.empty() || cells[last].empty()) {
+      cursor_.MoveTo(out, end.row, 0);
     } else {
-      for (std::size_t offset = 0; offset < last;) {
-        const Grapheme p = NextGrapheme(text, offset);
-        at = PlaceGrapheme(at, text.substr(offset, p.length), p, layout_.widths(), width).end;
-        offset += p.length;
-      }
+      cursor_.WriteCells(out, row, cells, last, cells.size());
     }
-    const Placement placed =
-        PlaceGrapheme(at, text.substr(last, g.length), g, layout_.widths(), width);
-    cursor_.MoveTo(out, placed.start.row, placed.start.column);
-    AppendShown(out, text.substr(last, g.length), g, kReverseVideo, kNormalVideo);
-    cursor_.set_position({end.row - 1, width - 1, true});
   }
   if (line_end) out += "\r\n";
   return out;

@@ -218,6 +218,11 @@ TEST_F(PainterTest, EscapedFormsAndMarks) {
   Keys("a\t\xFF" "e\u0301\u0085b");
   Keys("\x1B[D\x1B[D\x7F\x1B[D\x7F");
   EXPECT_EQ(buffer_.text(), "a\xFF\u0085" "b");
+  // A mark after the window's last cell still joins that cell.
+  Start("> ", 4, 2);
+  Keys("ab\xFF\u0301\x1B[D\x1B[D\x1B[Dx");
+  Start("> ", 12, 2);
+  Keys("abhdefg \xE7\x95\u0301\x1B[D\x1B[D\x1B[D\x1B[D{");
 }
 
 // Zero-width and format characters are shown escaped, each on its own: the
@@ -309,6 +314,8 @@ TEST_F(PainterTest, FinishLeavesTheScreenOfEcho) {
       {"P> ", "abc", 6, 6},                 // ends exactly at the row's end
       {"P> ", "ab界", 6, 6},                // wide character moved to the next row
       {"1234", "", 4, 6},                   // an empty answer after a prompt that fills the row
+      {"1234", "\u0301", 4, 6},             // a mark joining the prompt's last character
+      {"P> ", "abc\u0301", 6, 6},           // a mark joining the row's last character
       {"P> ", "ab\x1B[D\x1B[Dx", 5, 6},     // cursor in the middle at Enter
       {"P> ", long_answer + "\x01", 10, 6},  // taller than the screen, cursor at the start
   };
