@@ -199,21 +199,12 @@ std::string ScreenPainter::Finish(const EditBuffer& buffer, bool line_end) {
       AppendShown(out, answer.substr(offset, g.length), g, kReverseVideo, kNormalVideo);
       offset += g.length;
     }
-  } else if (end.column != 0 || end.row == 0) {
-    cursor_.MoveTo(out, end.row, end.column);
   } else {
-    // The text ends with a full row. Writing its last cell again (with
-    // whatever marks joined it) leaves the terminal's cursor at that row's
-    // end, as echo does.
-    const std::size_t row = end.row - 1;
-    const FrameRow cells = row < cursor_.region_rows() ? cursor_.shown()[row] : FrameRow();
-    std::size_t last = cells.empty() ? 0 : cells.size() - 1;
-    while (last > 0 && cells[last].continuation) --last;
-    if (cells.empty() || cells[last].empty()) {
-      cursor_.MoveTo(out, end.row, 0);
-    } else {
-      cursor_.WriteCells(out, row, cells, last, cells.size());
-    }
+    // When the text ends with a full row, writing its last character again
+    // leaves the terminal's cursor at that row's end, as echo does.
+    const bool full_row = end.column == 0 && end.row > 0;
+    if (!full_row || !cursor_.RewriteLastCell(out, end.row - 1))
+      cursor_.MoveTo(out, end.row, end.column);
   }
   if (line_end) out += "\r\n";
   return out;

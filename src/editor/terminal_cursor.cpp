@@ -66,20 +66,24 @@ void TerminalCursor::MoveTo(std::string& out, std::size_t row, std::size_t colum
 bool TerminalCursor::ContinueOnto(std::string& out, std::size_t row) {
   if (IsAt(row, 0)) return true;
   if (row == 0 || row - 1 >= rows_.size()) return false;
-  const FrameRow& above = rows_[row - 1];
-  const std::size_t used = UsedLength(above);
+  const std::size_t used = UsedLength(rows_[row - 1]);
   if (used == 0) return false;
   if (used < width_) {
     MoveTo(out, row - 1, used);
     out += kClearToEndOfLine;  // what a wide character that did not fit leaves
     return true;
   }
-  // Writing the full row's last character again leaves the cursor at its end.
+  return RewriteLastCell(out, row - 1);
+}
+
+bool TerminalCursor::RewriteLastCell(std::string& out, std::size_t row) {
+  if (row >= rows_.size()) return false;
+  const FrameRow cells = rows_[row];  // writing may grow the region
   std::size_t last = width_ - 1;
-  while (last > 0 && above[last].continuation) --last;
-  MoveTo(out, row - 1, last);
-  const FrameRow cells = above;
-  WriteCells(out, row - 1, cells, last, width_);
+  while (last > 0 && cells[last].continuation) --last;
+  if (cells[last].empty()) return false;
+  MoveTo(out, row, last);
+  WriteCells(out, row, cells, last, width_);
   return true;
 }
 

@@ -58,6 +58,11 @@ class TerminalCursor {
   // character (then the next thing written must not fit in it). False
   // when the row above has nothing.
   bool ContinueOnto(std::string& out, std::size_t row);
+  // Writes the last character of `row`, a full row of the region, again
+  // (with the marks joined to it): the cursor then stands at the row's
+  // end, its wrap pending, as after writing up to there. False when the
+  // row is not in the region or its last cell is empty.
+  bool RewriteLastCell(std::string& out, std::size_t row);
   // At the start of `row` after a full row, not in the region yet: the
   // terminal is made to wrap onto it by a blank written after the full
   // row's end (and erased again), so that no line break splits what it
