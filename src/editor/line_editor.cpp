@@ -53,6 +53,13 @@ Waited WaitForInput(int fd, int wake_fd, int timeout) {
   return Waited::kInput;  // a hang-up or an error too: the read tells
 }
 
+// Milliseconds from now until `deadline`, rounded up; 0 or less once it
+// has passed.
+long MillisecondsUntil(Clock::time_point deadline) {
+  return static_cast<long>(
+      std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count());
+}
+
 bool InputWaiting(int fd) {
   pollfd waiter{fd, POLLIN, 0};
   return ::poll(&waiter, 1, 0) > 0;
@@ -158,8 +165,7 @@ void LineEditor::Session::AwaitReplies() {
         continue;
       }
     }
-    const auto left =
-        std::chrono::ceil<std::chrono::milliseconds>(replies_until - Clock::now()).count();
+    const long left = MillisecondsUntil(replies_until);
     if (left <= 0 || WaitForInput(input.fd(), -1, static_cast<int>(left)) != Waited::kInput) return;
     if (input.ReadMore() <= 0) return;
   }
@@ -168,10 +174,10 @@ void LineEditor::Session::AwaitReplies() {
 DecodedKey LineEditor::Session::NextKey(std::string_view unread, bool rest_overdue, int& wait_ms) {
   wait_ms = kSequenceWaitMilliseconds;
   if (late_tail_until) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*late_tail_until - Clock::now());
-    const DecodedKey tail = DecodeEscapeTail(unread, keys, left.count() > 0);
+    const long left = MillisecondsUntil(*late_tail_until);
+    const DecodedKey tail = DecodeEscapeTail(unread, keys, left > 0);
     if (tail.action == KeyAction::kNeedMore) {
-      wait_ms = static_cast<int>(left.count());
+      wait_ms = static_cast<int>(left);
       return tail;
     }
     late_tail_until.reset();
@@ -301,8 +307,7 @@ EditedAnswer LineEditor::Session::ReadLine(std::string_view prompt) {
     // Everything read is dealt with: show it, unless more input is already
     // there (a paste is drawn once, when it is all in).
     if (resize_until) {
-      const auto left =
-          std::chrono::ceil<std::chrono::milliseconds>(*resize_until - Clock::now()).count();
+      const long left = MillisecondsUntil(*resize_until);
       if (left <= 0) {
         settle_resize(std::nullopt);
         continue;

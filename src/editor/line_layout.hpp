@@ -27,13 +27,13 @@ struct Placement {
 };
 
 // Places a grapheme (`bytes`, described by `grapheme`) after `at` on rows of
-// `width` columns the way a terminal that draws as `widths` says does: a character that does not
-// fit in what is left of the row goes to the next one, leaving the rest of
-// the row empty; an escaped form is plain ASCII and runs on over the row's
-// end; a grapheme of several code points that take columns (a flag, an
-// emoji with a skin tone) is laid out code point by code point, as
-// terminals fill cells, and may be split over two rows; a code point wider
-// than the whole row takes a row of its own.
+// `width` columns the way a terminal that draws as `widths` says does: a
+// character that does not fit in what is left of the row goes to the next
+// one, leaving the rest of the row empty; an escaped form is plain ASCII
+// and runs on over the row's end; an emoji sequence that the terminal
+// draws code point by code point (a flag, an emoji with a skin tone, in
+// most terminals) fills cells as the terminal does, and may be split over
+// two rows; a code point wider than the whole row takes a row of its own.
 Placement PlaceGrapheme(ScreenPoint at, std::string_view bytes, const Grapheme& grapheme,
                         const TerminalWidths& widths, std::size_t width);
 
