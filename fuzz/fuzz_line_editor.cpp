@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "fuzz_support.hpp"
+#include "support/shown_text.hpp"
 #include "support/virtual_terminal.hpp"
 #include "editor/edit_buffer.hpp"
 #include "editor/key_decoder.hpp"
@@ -33,6 +34,7 @@ namespace {
 
 using ccommit::EditBuffer;
 using ccommit::KeyAction;
+using ccommit::testing_support::Shown;
 using ccommit::testing_support::VirtualTerminal;
 
 constexpr std::string_view kPrompt = "说明本次提交的影响范围(必填): ";
@@ -113,18 +115,6 @@ void CheckLayout(std::string_view answer, std::size_t width) {
     i += g.length;
   }
   FUZZ_CHECK(layout.PointAt(answer, answer.size()) == at);
-}
-
-// What echo shows for `answer`: the escaped forms in place of controls
-// and invalid bytes.
-std::string Shown(std::string_view answer) {
-  std::string shown;
-  for (std::size_t i = 0; i < answer.size();) {
-    const ccommit::Grapheme g = ccommit::NextGrapheme(answer, i);
-    ccommit::AppendShown(shown, answer.substr(i, g.length), g);
-    i += g.length;
-  }
-  return shown;
 }
 
 // The rows of the prompt and answer written out plainly, on a terminal of

@@ -8,24 +8,14 @@
 
 #include "editor/key_decoder.hpp"
 #include "editor/terminal_widths.hpp"
+#include "support/shown_text.hpp"
 #include "support/virtual_terminal.hpp"
 
 namespace ccommit {
 namespace {
 
+using testing_support::Shown;
 using testing_support::VirtualTerminal;
-
-// What echoing `text` shows: the escaped forms in place of controls and
-// invalid bytes.
-std::string Shown(std::string_view text) {
-  std::string shown;
-  for (std::size_t i = 0; i < text.size();) {
-    Grapheme g = NextGrapheme(text, i);
-    AppendShown(shown, text.substr(i, g.length), g);
-    i += g.length;
-  }
-  return shown;
-}
 
 // A terminal with a few lines of earlier conversation, the prompt written
 // after them, and a painter for it.
