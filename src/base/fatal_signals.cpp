@@ -4,6 +4,8 @@
 #include <cassert>
 #include <csignal>
 #include <cstring>
+#include <ctime>
+#include <poll.h>
 #include <unistd.h>
 
 #include "base/signals.hpp"
@@ -14,6 +16,7 @@ namespace {
 static_assert(std::atomic<const char*>::is_always_lock_free &&
                   std::atomic<pid_t>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
               "the handler reads its slots through lock-free atomics");
+static_assert(std::atomic<long>::is_always_lock_free, "the handler reads its slots through lock-free atomics");
 
 // The slots. The terminal's settings are copied in before the descriptor
 // is published, and the descriptor withdrawn before they change.
@@ -22,7 +25,34 @@ termios terminal_settings;
 std::atomic<int> parting_fd{-1};
 char parting[64];
 std::atomic<int> parting_length{0};
+// Until when (CLOCK_MONOTONIC) the terminal's replies may come; meaningful
+// while replies_due is set.
+std::atomic<int> replies_due{0};
+std::atomic<long> replies_until_seconds{0};
+std::atomic<long> replies_until_nanoseconds{0};
 std::atomic<pid_t> child_to_signal{0};
+
+long MillisecondsTo(long seconds, long nanoseconds) {
+  timespec now{};
+  if (::clock_gettime(CLOCK_MONOTONIC, &now) != 0) return 0;
+  return (seconds - static_cast<long>(now.tv_sec)) * 1000 + (nanoseconds - now.tv_nsec) / 1000000;
+}
+
+// Reads and drops what the terminal sends until the replies it owes are
+// due; the keys typed meanwhile go too (the tool is ending anyway).
+void DrainReplies(int fd) {
+  if (replies_due.load() == 0) return;
+  const long seconds = replies_until_seconds.load();
+  const long nanoseconds = replies_until_nanoseconds.load();
+  char dropped[256];
+  for (long left = MillisecondsTo(seconds, nanoseconds); left > 0;
+       left = MillisecondsTo(seconds, nanoseconds)) {
+    pollfd waiter{fd, POLLIN, 0};
+    const int ready = ::poll(&waiter, 1, static_cast<int>(left));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0 || ::read(fd, dropped, sizeof dropped) <= 0) return;
+  }
+}
 std::atomic<const char*> file_to_remove{nullptr};
 
 extern "C" void UndoAndEndBySignal(int signal_number) {
@@ -30,7 +60,10 @@ extern "C" void UndoAndEndBySignal(int signal_number) {
   const int out = parting_fd.load();
   const int length = parting_length.load();
   if (out >= 0 && length > 0) (void)!::write(out, parting, static_cast<std::size_t>(length));
-  if (const int fd = terminal_fd.load(); fd >= 0) ::tcsetattr(fd, TCSANOW, &terminal_settings);
+  if (const int fd = terminal_fd.load(); fd >= 0) {
+    DrainReplies(fd);
+    ::tcsetattr(fd, TCSANOW, &terminal_settings);
+  }
   if (const pid_t child = child_to_signal.load(); child > 0) ::kill(child, signal_number);
   if (const char* path = file_to_remove.load()) ::unlink(path);
   // SA_RESETHAND has put the default action back. The signal raised here
@@ -74,6 +107,7 @@ RestoreTerminalOnFatalSignal::RestoreTerminalOnFatalSignal(int fd, const termios
 
 RestoreTerminalOnFatalSignal::~RestoreTerminalOnFatalSignal() {
   parting_length.store(0);
+  replies_due.store(0);
   terminal_fd.store(-1);
 }
 
@@ -83,6 +117,21 @@ void RestoreTerminalOnFatalSignal::SetParting(int fd, std::string_view text) {
   std::memcpy(parting, text.data(), text.size());
   parting_fd.store(fd);
   parting_length.store(static_cast<int>(text.size()));
+}
+
+void RestoreTerminalOnFatalSignal::SetRepliesDueFor(long milliseconds) {
+  replies_due.store(0);
+  timespec now{};
+  if (milliseconds <= 0 || ::clock_gettime(CLOCK_MONOTONIC, &now) != 0) return;
+  long seconds = static_cast<long>(now.tv_sec) + milliseconds / 1000;
+  long nanoseconds = now.tv_nsec + (milliseconds % 1000) * 1000000;
+  if (nanoseconds >= 1000000000) {
+    ++seconds;
+    nanoseconds -= 1000000000;
+  }
+  replies_until_seconds.store(seconds);
+  replies_until_nanoseconds.store(nanoseconds);
+  replies_due.store(1);
 }
 
 RemoveFileOnFatalSignal::RemoveFileOnFatalSignal(const char* path)

@@ -11,8 +11,10 @@ namespace ccommit {
 // handlers covers every signal of FatalSignals() (base/signals.hpp), installed
 // once, the first time a slot below is filled, and kept for the rest of the
 // run. A signal the tool was started ignoring stays ignored. The handler:
-//   1. writes the terminal's parting bytes (the cursor to below the answer)
-//      and puts the terminal's saved settings back;
+//   1. writes the terminal's parting bytes (the cursor to below the answer),
+//      reads and drops the terminal's input until the replies it still owes
+//      are due (so that none reaches the shell), and puts the terminal's
+//      saved settings back;
 //   2. passes the signal on to the running child, so that it does not go on
 //      alone;
 //   3. removes the message file;
@@ -30,6 +32,8 @@ class RestoreTerminalOnFatalSignal {
   RestoreTerminalOnFatalSignal& operator=(const RestoreTerminalOnFatalSignal&) = delete;
 
   void SetParting(int fd, std::string_view text);
+  // Replies the terminal owes may come for `milliseconds` more (0: none).
+  void SetRepliesDueFor(long milliseconds);
 };
 
 // While it lives, the file at `path` is removed by a fatal signal.

@@ -23,6 +23,10 @@ class Output {
   void Write(std::string_view text);
   // Whether nothing has been written yet or the last text ended a line.
   bool AtLineStart() const { return at_line_start_; }
+  // Puts `text` before what is pending of the current row, when that row
+  // was begun by a line end written here (so the row holds nothing of
+  // anyone else's) and none of it has been flushed yet. Whether it did.
+  bool InsertAtOwnRowStart(std::string_view text);
   void Flush();
 
  private:
@@ -31,6 +35,10 @@ class Output {
   int fd_;
   std::string pending_;
   bool at_line_start_ = true;
+  // Where in pending_ the current row starts, when it is a row of ours
+  // whose text is all still pending.
+  std::size_t own_row_start_ = kNoRow;
+  static constexpr std::size_t kNoRow = static_cast<std::size_t>(-1);
 };
 
 }  // namespace ccommit

@@ -44,6 +44,9 @@ class EditingSignals {
   // back: a short cursor movement to below the answer, so that what the
   // shell writes next does not land on it.
   void SetParting(int fd, std::string_view text) { restore_.SetParting(fd, text); }
+  // How long replies that the terminal owes may still come, which a fatal
+  // signal waits for (0: none).
+  void SetRepliesDueFor(long milliseconds) { restore_.SetRepliesDueFor(milliseconds); }
 
  private:
   struct Installed {

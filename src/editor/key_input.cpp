@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace ccommit {
@@ -12,7 +13,29 @@ void KeyInput::Take(std::size_t count) {
   if (begin_ == end_) begin_ = end_ = 0;
 }
 
-ssize_t KeyInput::ReadMore() {
+namespace {
+
+// Whether `byte` may end an answer or the editor: a control byte (ESC too,
+// which begins a key of its own).
+bool IsControl(char byte) {
+  const auto c = static_cast<unsigned char>(byte);
+  return c < 0x20 || c == 0x7F;
+}
+
+// The bytes waiting to be read on `fd`, 0 when it cannot tell.
+std::size_t BytesWaiting(int fd) {
+#ifdef FIONREAD
+  int count = 0;
+  if (::ioctl(fd, FIONREAD, &count) == 0 && count > 0) return static_cast<std::size_t>(count);
+#else
+  (void)fd;
+#endif
+  return 0;
+}
+
+}  // namespace
+
+ssize_t KeyInput::ReadMore(bool run) {
   if (begin_ > 0) {
     std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
     end_ -= begin_;
@@ -22,9 +45,20 @@ ssize_t KeyInput::ReadMore() {
     errno = ENOBUFS;
     return -1;
   }
-  ssize_t got = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
-  if (got > 0) end_ += static_cast<std::size_t>(got);
-  return got;
+  const ssize_t got = ::read(fd_, buffer_.data() + end_, 1);
+  if (got <= 0) return got;
+  ++end_;
+  if (!run) return got;
+  std::size_t waiting = BytesWaiting(fd_);
+  std::size_t count = 1;
+  // Bytes counted as waiting are there: these reads never wait.
+  while (waiting > 0 && end_ < buffer_.size() && !IsControl(buffer_[end_ - 1])) {
+    if (::read(fd_, buffer_.data() + end_, 1) != 1) break;
+    ++end_;
+    ++count;
+    --waiting;
+  }
+  return static_cast<ssize_t>(count);
 }
 
 }  // namespace ccommit

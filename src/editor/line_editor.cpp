@@ -1,5 +1,6 @@
 #include "editor/line_editor.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -8,13 +9,13 @@
 #include <string>
 
 #include "base/fd_io.hpp"
+#include "editor/awaited_replies.hpp"
 #include "editor/edit_buffer.hpp"
 #include "editor/editing_signals.hpp"
 #include "editor/key_decoder.hpp"
 #include "editor/key_input.hpp"
 #include "editor/screen_painter.hpp"
 #include "editor/terminal_mode.hpp"
-#include "editor/terminal_reply.hpp"
 #include "editor/width_probe.hpp"
 
 namespace ccommit {
@@ -32,9 +33,6 @@ constexpr auto kLateTailWait = std::chrono::milliseconds(1000);
 // rows are wide enough for every sample.
 constexpr std::size_t kProbeColumns = 24;
 constexpr std::string_view kAskPosition = "\x1b[6n";
-// How long after asking the editor waits, at the end, for the terminal's
-// replies still due (so that none is left for the shell).
-constexpr auto kReplyWait = std::chrono::milliseconds(500);
 // How long after a resize the editor waits for the terminal to say where
 // its cursor is before it draws again as if the terminal wrapped its rows
 // anew.
@@ -72,8 +70,8 @@ bool UsableTerm(const char* term) {
 }
 
 // Everything that lives from the editor's opening to its closing: the
-// terminal's settings, the handlers that put them back, and the keys read
-// ahead of the current answer.
+// terminal's settings, the handlers that put them back, the keys read ahead
+// of the current answer and the replies the terminal owes.
 struct LineEditor::Session {
   Session(int in_fd, int out_fd, Output& output, const termios& saved)
       : input(in_fd),
@@ -83,23 +81,16 @@ struct LineEditor::Session {
         signals(in_fd, saved),
         mode(in_fd, saved) {}
 
-  // Switches to editing settings and asks the terminal how wide it draws.
-  void Start();
   EditedAnswer ReadLine(std::string_view prompt);
-  // What a reply in the input was for.
-  struct Reply {
-    bool taken = false;          // a reply that was asked for
-    bool widths_known = false;   // the last the width probe waited for
-    std::optional<ScreenPoint> position;  // the last cursor position asked for
-  };
-  Reply TakeReply(std::string_view sequence);
-  // Whether to ask where the cursor is after a resize: unless the terminal
-  // is known not to say.
-  bool AsksPosition() const { return !probe || !probe->answered() || probe->reports_positions(); }
-  // Whether a reply that was asked for has not come yet.
-  bool RepliesDue() const { return (probe && !probe->answered()) || position_requests > 0; }
-  // Waits a little for the replies still to come, so that they do not reach
-  // whatever reads the terminal next; what comes meanwhile is dropped.
+  // Asks the terminal how wide it draws, once, before the first prompt
+  // (which is pending in `out`), on the prompt's own row.
+  void AskWidths(std::size_t columns);
+  AwaitedReplies::Taken TakeReply(std::string_view sequence);
+  // Tells the fatal signals' handler how long replies may still come.
+  void NoteRepliesDue();
+  // Waits for the replies still to come, until they are due, so that they
+  // do not reach whatever reads the terminal next. Reads no further than
+  // the last of them; the keys read meanwhile are dropped.
   void AwaitReplies();
   // The key at the front of the unread input; kNeedMore with the time to
   // wait for the rest in `wait_ms`.
@@ -118,44 +109,34 @@ struct LineEditor::Session {
   // whose sequence may still come.
   bool after_carriage_return = false;
   std::optional<Clock::time_point> late_tail_until;
-  // How the terminal draws characters whose width terminals disagree on.
-  TerminalWidths widths;
-  std::optional<WidthProbe> probe;
-  std::size_t position_requests = 0;  // cursor position requests unanswered
-  // Until when the replies still due may come.
-  Clock::time_point replies_until;
+  AwaitedReplies replies;
+  bool widths_asked = false;
+  // Ctrl-Z came while replies were due: the tool stops once they are in
+  // (or overdue), so that none meets the terminal's own settings.
+  bool stop_due = false;
 };
 
-void LineEditor::Session::Start() {
-  mode.Enter();
-  out.Flush();
-  const WindowSize size = ReadWindowSize(terminal_out);
-  if (!out.AtLineStart() || size.columns < kProbeColumns) return;
-  if (!WriteAll(terminal_out, WidthProbe::Request()).ok()) return;
-  probe.emplace();
-  replies_until = Clock::now() + kReplyWait;
+void LineEditor::Session::AskWidths(std::size_t columns) {
+  if (widths_asked) return;
+  widths_asked = true;
+  if (columns < kProbeColumns || !out.InsertAtOwnRowStart(WidthProbe::Request())) return;
+  replies.AskWidths(Clock::now());
+  NoteRepliesDue();
 }
 
-LineEditor::Session::Reply LineEditor::Session::TakeReply(std::string_view sequence) {
-  const std::optional<TerminalReply> reply = ParseTerminalReply(sequence);
-  Reply taken;
-  if (!reply) return taken;
-  if (probe && probe->Take(*reply)) {
-    taken.taken = true;
-    if (probe->answered()) {
-      widths = probe->Widths();
-      taken.widths_known = true;
-    }
-  } else if (reply->kind == TerminalReply::Kind::kCursorPosition && position_requests > 0) {
-    taken.taken = true;
-    if (--position_requests == 0 && reply->row > 0 && reply->column > 0)
-      taken.position = ScreenPoint{reply->row - 1, reply->column - 1};
-  }
+AwaitedReplies::Taken LineEditor::Session::TakeReply(std::string_view sequence) {
+  const AwaitedReplies::Taken taken = replies.Take(sequence, Clock::now());
+  if (taken.reply) NoteRepliesDue();
   return taken;
 }
 
+void LineEditor::Session::NoteRepliesDue() {
+  const Clock::time_point now = Clock::now();
+  signals.SetRepliesDueFor(replies.Due(now) ? MillisecondsUntil(replies.Deadline()) : 0);
+}
+
 void LineEditor::Session::AwaitReplies() {
-  while (RepliesDue()) {
+  while (replies.Due(Clock::now())) {
     const std::string_view unread = input.Unread();
     if (!unread.empty()) {
       const DecodedKey key = DecodeKey(unread, keys, true);
@@ -165,14 +146,27 @@ void LineEditor::Session::AwaitReplies() {
         continue;
       }
     }
-    const long left = MillisecondsUntil(replies_until);
-    if (left <= 0 || WaitForInput(input.fd(), -1, static_cast<int>(left)) != Waited::kInput) return;
-    if (input.ReadMore() <= 0) return;
+    const long left = MillisecondsUntil(replies.Deadline());
+    if (left <= 0) break;
+    // A signal (a resize, a stop, a continue) does not end the wait.
+    const Waited waited = WaitForInput(input.fd(), -1, static_cast<int>(left));
+    if (waited == Waited::kEvent || waited == Waited::kTimeout) continue;
+    if (waited == Waited::kFailed) break;
+    const ssize_t got = input.ReadMore(false);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+    if (got <= 0) break;
   }
+  signals.SetRepliesDueFor(0);
 }
 
 DecodedKey LineEditor::Session::NextKey(std::string_view unread, bool rest_overdue, int& wait_ms) {
   wait_ms = kSequenceWaitMilliseconds;
+  if (rest_overdue && replies.MayBeReply(unread, Clock::now())) {
+    // Over a slow link a reply may come in pieces: while one is due, the
+    // rest of what may be it is waited for as long as the reply itself.
+    wait_ms = static_cast<int>(std::max(1L, MillisecondsUntil(replies.Deadline())));
+    return DecodedKey{};
+  }
   if (late_tail_until) {
     const long left = MillisecondsUntil(*late_tail_until);
     const DecodedKey tail = DecodeEscapeTail(unread, keys, left > 0);
@@ -193,7 +187,9 @@ std::unique_ptr<LineEditor> LineEditor::Open(int in_fd, int out_fd, Output& out)
   const std::optional<termios> saved = ReadTerminalSettings(in_fd);
   if (!saved) return nullptr;
   auto session = std::make_unique<Session>(in_fd, out_fd, out, *saved);
-  session->Start();
+  // Editing settings from the start: keys typed before the first prompt
+  // must not meet canonical mode.
+  session->mode.Enter();
   return std::unique_ptr<LineEditor>(new LineEditor(std::move(session)));
 }
 
@@ -204,7 +200,7 @@ LineEditor::~LineEditor() {
   session_->mode.Leave();
   // A Ctrl-Z that came after the last answer still stops the tool, now
   // with the terminal's settings as they were.
-  if (session_->signals.TakeEvents().stop) EditingSignals::StopProcess();
+  if (session_->signals.TakeEvents().stop || session_->stop_due) EditingSignals::StopProcess();
 }
 
 EditedAnswer LineEditor::ReadLine(std::string_view prompt) { return session_->ReadLine(prompt); }
@@ -214,9 +210,10 @@ EditedAnswer LineEditor::Session::ReadLine(std::string_view prompt) {
   // Editing settings first, then the prompt: a key pressed as soon as the
   // prompt shows must not meet canonical mode.
   mode.Enter();
-  out.Flush();
   WindowSize size = ReadWindowSize(terminal_out);
-  ScreenPainter painter(prompt, size.columns, size.rows, widths);
+  AskWidths(size.columns);
+  out.Flush();
+  ScreenPainter painter(prompt, size.columns, size.rows, replies.widths());
   EditBuffer buffer;
 
   const auto show = [&](const std::string& bytes) {
@@ -240,11 +237,16 @@ EditedAnswer LineEditor::Session::ReadLine(std::string_view prompt) {
     return EditedAnswer{buffer.text(), end};
   };
 
-  bool waiting_for_rest = false;  // the unread input ends inside a key
-  bool rest_overdue = false;      // ... and the rest did not come in time
+  // The unread input ends inside a key whose rest is waited for until
+  // rest_until.
+  bool waiting_for_rest = false;
+  Clock::time_point rest_until{};
+  bool rest_overdue = false;  // ... and the rest did not come in time
   for (;;) {
     EditingSignals::Events events = signals.TakeEvents();
-    if (events.stop) {
+    stop_due = stop_due || events.stop;
+    if (stop_due && !replies.Due(Clock::now())) {
+      stop_due = false;
       show(painter.LeaveBelow(buffer));
       mode.Leave();
       EditingSignals::StopProcess();
@@ -256,14 +258,14 @@ EditedAnswer LineEditor::Session::ReadLine(std::string_view prompt) {
       size = ReadWindowSize(terminal_out);
       show(painter.RedrawHere(buffer, size.columns, size.rows));
     } else if (events.resized) {
-      if (AsksPosition()) {
+      if (replies.AsksPosition()) {
         // Where the cursor stands now tells whether the terminal wrapped
         // its rows anew; nothing is drawn until it says, or the wait ends.
         out.Write(kAskPosition);
         out.Flush();
-        ++position_requests;
+        replies.AskPosition(Clock::now());
+        NoteRepliesDue();
         resize_until = Clock::now() + kPositionWait;
-        replies_until = Clock::now() + kReplyWait;
       } else {
         settle_resize(std::nullopt);
       }
@@ -279,13 +281,17 @@ EditedAnswer LineEditor::Session::ReadLine(std::string_view prompt) {
     if (!unread.empty()) {
       const DecodedKey key = NextKey(unread, rest_overdue, wait_ms);
       rest_overdue = false;
-      waiting_for_rest = key.action == KeyAction::kNeedMore;
-      if (!waiting_for_rest) {
+      if (key.action == KeyAction::kNeedMore) {
+        if (!waiting_for_rest) rest_until = Clock::now() + std::chrono::milliseconds(wait_ms);
+        waiting_for_rest = true;
+        wait_ms = static_cast<int>(std::max(0L, MillisecondsUntil(rest_until)));
+      } else {
+        waiting_for_rest = false;
         if (key.action == KeyAction::kIgnore) {
-          const Reply reply = TakeReply(unread.substr(0, key.length));
-          if (reply.taken) {
+          const AwaitedReplies::Taken reply = TakeReply(unread.substr(0, key.length));
+          if (reply.reply) {
             input.Take(key.length);
-            if (reply.widths_known) show(painter.SetWidths(buffer, widths));
+            if (reply.widths_changed) show(painter.SetWidths(buffer, replies.widths()));
             if (reply.position && resize_until) settle_resize(reply.position);
             continue;
           }
@@ -316,17 +322,26 @@ EditedAnswer LineEditor::Session::ReadLine(std::string_view prompt) {
     } else if (!InputWaiting(fd)) {
       show(painter.Paint(buffer));
     }
+    if (stop_due) {
+      // The stop waits for the replies due, and no longer.
+      const long left = std::max(1L, MillisecondsUntil(replies.Deadline()));
+      if (wait_ms < 0 || left < wait_ms) wait_ms = static_cast<int>(left);
+    }
     switch (WaitForInput(fd, signals.wake_fd(), wait_ms)) {
       case Waited::kTimeout:
-        // (the wait for a resize's report may be what ended)
-        rest_overdue = waiting_for_rest && !(resize_until && Clock::now() >= *resize_until);
+        // (the wait for a resize's report or a stop may be what ended)
+        rest_overdue = waiting_for_rest && Clock::now() >= rest_until;
+        if (rest_overdue) waiting_for_rest = false;
         continue;
       case Waited::kEvent: continue;
       case Waited::kFailed: return finish(false, EditedAnswer::End::kHangUp);
       case Waited::kInput: break;
     }
     const ssize_t got = input.ReadMore();
-    if (got > 0) continue;
+    if (got > 0) {
+      waiting_for_rest = false;  // the rest is waited for anew
+      continue;
+    }
     if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
     // A terminal in these settings gives no end of input while it is
     // there: it hung up.

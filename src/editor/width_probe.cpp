@@ -3,7 +3,7 @@
 namespace ccommit {
 
 std::string WidthProbe::Request() {
-  std::string out;
+  std::string out = "\r\x1b[6n";
   for (std::string_view sample : kWidthSamples) {
     out += '\r';
     out += sample;
@@ -19,7 +19,12 @@ bool WidthProbe::Take(const TerminalReply& reply) {
   if (fenced_) return false;
   switch (reply.kind) {
     case TerminalReply::Kind::kCursorPosition:
-      if (reports_ >= kSamples) return false;
+      if (!row_) {
+        if (reply.column != 1) return false;
+        row_ = reply.row;
+        return true;
+      }
+      if (reports_ >= kSamples || reply.row != *row_) return false;
       // Drawn from the first column, a sample ends at its width plus one.
       if (reply.column >= 1) columns_[reports_] = reply.column - 1;
       ++reports_;

@@ -12,19 +12,27 @@
 namespace ccommit {
 
 // Asks the terminal, once, how wide it draws the characters that terminals
-// disagree on: each sample is drawn from the start of the cursor's row and
-// followed by a cursor position request, whose reply tells how far it took
-// the cursor; then the row is erased, the grapheme cluster mode (2027) is
-// asked for, and a device attributes request, which every terminal answers,
-// fences the lot: once its reply is in, nothing more of the probe comes.
+// disagree on: a cursor position request from the start of the cursor's row
+// first, then each sample drawn from there and followed by a cursor position
+// request, whose reply tells how far it took the cursor; then the row is
+// erased, the grapheme cluster mode (2027) is asked for, and a device
+// attributes request, which every terminal answers, fences the lot: once
+// its reply is in, nothing more of the probe comes.
+//
+// The first report must be of the first column and the samples' of its row:
+// a key that reads like a report (ESC [ 1 ; 2 R is a modified F3 in some
+// terminals, never of the first column) is not taken for one.
 class WidthProbe {
  public:
-  // What to write, at the start of an empty row, in one write: the samples
-  // are drawn and erased before the terminal shows them.
+  // What to write, at the start of an empty row of the tool's own, in one
+  // write: the samples are drawn and erased before the terminal shows them.
   static std::string Request();
 
   // Takes `reply` when it belongs to the probe: true then.
   bool Take(const TerminalReply& reply);
+  // Whether every sample's report has come: the widths are known then,
+  // whether or not the fence ever comes.
+  bool measured() const { return reports_ == kSamples; }
   // Whether the fence's reply has come.
   bool answered() const { return fenced_; }
   // Whether the terminal answers cursor position requests: known once the
@@ -37,7 +45,8 @@ class WidthProbe {
   static constexpr std::size_t kSamples = std::size(kWidthSamples);
   static constexpr std::size_t kGraphemeClusterMode = 2027;
 
-  std::size_t reports_ = 0;  // cursor position replies taken
+  std::optional<std::size_t> row_;  // of the first report, once it is in
+  std::size_t reports_ = 0;         // the samples' reports taken
   std::array<std::optional<std::size_t>, kSamples> columns_;
   std::optional<std::size_t> cluster_mode_;
   bool fenced_ = false;

@@ -1,18 +1,23 @@
-"""ccommit at a terminal that never answers its requests, and at one that
-answers them late: a plain pseudo-terminal driven from here, no emulator.
+"""ccommit's conversation with a terminal that is slow, silent or odd, and
+with a user who types on: a plain pseudo-terminal driven from here, no
+emulator.
 
 The tool may ask the terminal where its cursor is (ESC [ 6 n), for its
-attributes (ESC [ c) or for a mode (ESC [ ? 2027 $ p). Here either no
-answer ever comes, or the answers come only after keys of the first answer
-have been typed (this file makes them up: any row and column do). Either
-way the first prompt must come without any answer, the answers typed must
-be committed exactly, and no answer may show up in the message, among the
-typed text, or as input left for whatever runs after the tool.
+attributes (ESC [ c) or for a mode (ESC [ ? 2027 $ p). Here, case by case,
+no answer ever comes, or the answers come only after keys of the first
+answer have been typed (this file makes them up), or only once the last
+answer is in, cut in two with the rest late, after a key that reads like
+one of them, after Ctrl-Z, or while the window is resized. Every way, the
+first prompt must come without any answer, the answers typed must be
+committed exactly, no answer may show up in the message, among the typed
+text, echoed on the screen or as input left for whatever runs after the
+tool, and what was typed after the last answer must be left for it, byte
+for byte.
 
 Usage: /usr/bin/python3 quiet_terminal_test.py CCOMMIT
 Prints a line for each case and "N passed, N failed"; exits 1 when one failed.
-The harness is checked too: canonical_tool.py must pass both cases, and
-must fail the late one when it asks and reads the answers as typed text.
+The harness is checked too: canonical_tool.py must pass the plain cases,
+and must fail the late one when it asks and reads the answers as typed text.
 """
 
 import os
@@ -31,16 +36,28 @@ import terminals  # noqa: E402
 
 WAIT = 10
 
-# After the tool, the shell notes how it ended and what input it left
-# unread (with no wait: MIN 0, TIME 0), spelt by od.
-AFTER_THE_TOOL = ('"$@"; status=$?; printf "\\nTOOL-ENDED %s\\n" "$status"; '
+# Before the tool, the shell may write text on the row where it starts;
+# after it, it notes how the tool ended and what input it left unread
+# (with no wait: MIN 0, TIME 0), in hexadecimal. The tool runs as a job
+# (set -m), so that Ctrl-Z stops it, and is brought back with fg, as at
+# an interactive shell, once the file GO_ON is made.
+AFTER_THE_TOOL = ('set -m; printf "%s" "$BEFORE_THE_TOOL"; "$@"; status=$?; '
+                  'while [ "$status" -ge 128 ] && jobs %% >/dev/null 2>&1; do '
+                  'printf "\\nTOOL-STOPPED\\n"; '
+                  'until [ -e "$GO_ON" ]; do sleep 0.01; done; rm "$GO_ON"; '
+                  'fg >/dev/null; status=$?; done; '
+                  'printf "\\nTOOL-ENDED %s\\n" "$status"; '
                   'stty -icanon -echo min 0 time 0; '
-                  'printf "LEFT-IN-INPUT:[%s]\\n" "$(od -An -c | tr -s " \\n" " ")"')
+                  'printf "LEFT-IN-INPUT:[%s]\\n" "$(od -An -tx1 | tr -d " \\n")"')
+SHELL = "/bin/bash"
 
 REQUESTS = re.compile(rb"\x1b\[6n|\x1b\[0?c|\x1b\[\?2027\$p")
 # Answers of a terminal, whole or cut (an ESC taken as a key may leave
 # the rest of one as text).
-ANSWERS = re.compile(r"\[\d+;\d+R|\[\?[\d;]*c|\[\?2027;\d\$y|\x1b")
+ANSWERS = re.compile(r"\[\d+;\d+R|\[\?[\d;]*c|\[\?2027;\d\$y|\x1b|\d+;\d+R|[\d;]+c")
+# An answer echoed by the terminal's own line discipline (^[ for ESC).
+ECHOED = re.compile(rb"\^\[\[[\d;?]*")
+SHIFT_F3 = b"\x1b[1;2R"  # a key that reads like a cursor position report
 
 # The answers typed: (prompt, keys typed before the terminal's answers, after).
 ANSWERS_TYPED = [
@@ -56,11 +73,13 @@ MESSAGE = "docs(ui): 修复“登录”问题……👍🏽\n\n"
 
 def answers_to(requests):
     """What a terminal answers to `requests` (bytes holding them), in order:
-    made-up cursor positions, xterm's attributes, mode 2027 not known."""
+    cursor positions on row 12 (the first of the first column, as where the
+    probe's row starts, the others a column or two further), xterm's
+    attributes, mode 2027 not known."""
     out = b""
     for number, request in enumerate(REQUESTS.findall(requests)):
         if request == b"\x1b[6n":
-            out += b"\x1b[%d;%dR" % (12, 31 + number % 3)
+            out += b"\x1b[12;%dR" % (1 if number == 0 else 2 + number % 2)
         elif request.endswith(b"c"):
             out += b"\x1b[?1;2c"
         else:
@@ -68,17 +87,77 @@ def answers_to(requests):
     return out
 
 
+class Case:
+    """How the terminal answers and what the user does around it.
+
+    answers: "never"; "after_keys" (once the first answer's first keys are
+    typed); "at_the_end" (once the last answer is in and the tool waits).
+    cut: each answer comes in two pieces, the second 150 ms late.
+    look_alike: a key that reads like an answer is typed before the answers.
+    stop: Ctrl-Z is pressed before the answers come; the tool is continued
+    once it has stopped.
+    resize: the window is resized while the tool waits at the end.
+    typed_after: typed right after the last Enter, in the same write.
+    before: text the shell writes on the row where the tool starts.
+    """
+
+    def __init__(self, name, answers, cut=False, look_alike=False, stop=False, resize=False,
+                 typed_after=b"", before=""):
+        self.name = name
+        self.answers = answers
+        self.cut = cut
+        self.look_alike = look_alike
+        self.stop = stop
+        self.resize = resize
+        self.typed_after = typed_after
+        self.before = before
+
+
 class Run:
-    def __init__(self, command, variables):
+    def __init__(self, command, variables, before):
         self.scratch = tempfile.mkdtemp(prefix="ccommit-quiet-")
         environment = dialogue.session_environment(self.scratch, "xterm-256color", variables)
-        self.process = terminals.PtyProcess(["/bin/sh", "-c", AFTER_THE_TOOL, "sh"] + command,
+        environment["BEFORE_THE_TOOL"] = before
+        self.go_on = environment["GO_ON"] = os.path.join(self.scratch, "go-on")
+        self.process = terminals.PtyProcess([SHELL, "-c", AFTER_THE_TOOL, "sh"] + command,
                                             environment, 80, 24, os.path.join(self.scratch, "work"))
         self.pump = terminals.Pump(self.process, lambda data: None)
         self.pump.start()
 
     def wait_for(self, what, ready):
         return terminals.wait_until(self.pump.output, ready, WAIT, what)
+
+    def tool_pid(self):
+        """The tool: the shell's child."""
+        shell = self.process.process.pid
+        children = f"/proc/{shell}/task/{shell}/children"
+        found = terminals.wait_until(lambda: open(children).read().split(), bool, WAIT,
+                                     "the tool to start")
+        return int(found[0])
+
+    def wait_for_tool(self, what, ready):
+        """Waits until `ready` holds of the tool's /proc/PID/stat state and
+        wchan (what it waits in)."""
+        pid = self.tool_pid()
+
+        def state():
+            with open(f"/proc/{pid}/stat") as stat:
+                letter = stat.read().rsplit(")", 1)[1].split()[0]
+            with open(f"/proc/{pid}/wchan") as wchan:
+                return letter, wchan.read()
+        return terminals.wait_until(state, lambda s: ready(*s), WAIT, what)
+
+    def send_answers(self, cut):
+        """The terminal's answers to every request written so far; cut, the
+        last of them is cut after its fourth byte, and its rest comes late."""
+        answers = answers_to(self.pump.output())
+        if not cut:
+            self.process.write(answers)
+            return
+        at = answers.rindex(b"\x1b") + 4
+        self.process.write(answers[:at])
+        time.sleep(0.15)  # the terminal's lateness: the stimulus, not a wait for a state
+        self.process.write(answers[at:])
 
     def message(self):
         return dialogue.committed_message(self.scratch)
@@ -89,55 +168,97 @@ class Run:
         shutil.rmtree(self.scratch, ignore_errors=True)
 
 
-def run_case(command, answers_late, variables=None):
+def run_case(command, case, variables=None):
     """Raises AssertionError (or TimedOut) at the first fault; returns notes."""
-    run = Run(command, variables or {})
+    run = Run(command, variables or {}, case.before)
     notes = []
     try:
         started = time.monotonic()
-        answered = False
+        answered = case.answers == "never"
         seen = 0  # bytes of output before the current prompt
         for index, (prompt, before, after) in enumerate(ANSWERS_TYPED):
             # The prompt, drawn after what came before it.
-            run.wait_for(f"the prompt {prompt!r}",
-                         lambda out: prompt.encode() in out[seen:])
+            shown = run.wait_for(f"the prompt {prompt!r}",
+                                 lambda out: prompt.encode() in out[seen:])
+            seen = shown.index(prompt.encode(), seen) + len(prompt.encode())
             if index == 0:
                 notes.append(f"first prompt after {time.monotonic() - started:.2f} s "
                              "with no answer from the terminal")
+                if case.look_alike:
+                    run.process.write(SHIFT_F3)
             run.process.write(before.encode())
-            if answers_late and not answered and before:
-                output = run.pump.output()
-                requests = REQUESTS.findall(output)
-                notes.append(f"the tool's requests: {requests!r}")
-                run.process.write(answers_to(output))
+            if case.answers == "after_keys" and not answered and before:
+                if case.stop:
+                    # Ctrl-Z, with the answers still to come (once the keys
+                    # before it are in: the terminal drops unread input then)
+                    run.wait_for(f"the keys {before!r} drawn",
+                                 lambda out: before.encode() in out[seen:])
+                    run.process.write(b"\x1a")
+                    time.sleep(0.05)  # the answers' lateness (ssh): the stimulus
+                run.send_answers(case.cut)
                 answered = True
+                if case.stop:
+                    stopped = run.wait_for("the tool to stop and go on",
+                                           lambda out: b"TOOL-STOPPED" in out)
+                    seen = stopped.index(b"TOOL-STOPPED")
+                    open(run.go_on, "w").close()
+                    run.wait_for("the answer drawn again",
+                                 lambda out: prompt.encode() in out[seen:])
+                    notes.append("stopped, and went on with fg")
             run.process.write(after.encode())
             typed = before + after
             if typed:
                 run.wait_for(f"the answer {typed!r} drawn",
                              lambda out: typed.encode() in out[seen:])
             seen = len(run.pump.output())
-            run.process.write(b"\r")
+            last = index == len(ANSWERS_TYPED) - 1
+            run.process.write(b"\r" + (case.typed_after if last else b""))
+        if case.answers == "at_the_end":
+            # The tool has drawn the end of its last answer and waits.
+            run.wait_for("the last answer ended", lambda out: len(out) > seen)
+            run.wait_for_tool("the tool to wait for the answers",
+                              lambda state, wchan: state == "S" and "poll" in wchan)
+            if case.resize:
+                run.process.resize(100, 30)
+                run.process.resize(80, 24)
+                notes.append("resized while the tool waited")
+            run.send_answers(case.cut)
         output = run.wait_for("the tool to end", lambda out: b"LEFT-IN-INPUT:[" in out)
         ended = output[output.rindex(b"TOOL-ENDED"):].decode("utf-8", "replace").replace("\r\n", "\n")
         assert ended.startswith("TOOL-ENDED 0\n"), f"the tool ended so: {ended!r}"
-        left = re.search(r"LEFT-IN-INPUT:\[(.*)\]", ended).group(1).strip()
-        assert left == "", f"the tool left this input unread: {left!r}"
+        left = bytes.fromhex(re.search(r"LEFT-IN-INPUT:\[(.*)\]", ended).group(1).strip())
+        # (typed in canonical mode, CR is read as LF)
+        assert left.replace(b"\r", b"\n") == case.typed_after.replace(b"\r", b"\n"), \
+            f"the tool left this input unread: {left!r}; expected {case.typed_after!r}"
         message = run.message()
         assert message == MESSAGE, f"the message committed is {message!r}; expected {MESSAGE!r}"
         found = ANSWERS.search(message)
         assert not found, f"the message holds a terminal's answer: {found.group()!r}"
-        after_end = ended[len("TOOL-ENDED 0\n"):]
+        after_end = ended[len("TOOL-ENDED 0\n"):ended.index("LEFT-IN-INPUT:[")]
         found = ANSWERS.search(after_end)
         assert not found, f"after the tool ended the terminal echoed {after_end!r}"
+        found = ECHOED.search(output)
+        assert not found, f"the terminal echoed an answer: {found.group()!r}"
+        if case.before:
+            start = output.index(case.before.encode()) + len(case.before)
+            row = output[start:output.index(b"\r\n", start)]
+            assert b"\r" not in row and b"\x1b[K" not in row, \
+                f"the row that held {case.before!r} was written over: {row!r}"
         return notes
     finally:
         run.close()
 
 
 CASES = [
-    ("terminal_never_answers", False),
-    ("terminal_answers_after_keys", True),
+    Case("terminal_never_answers", "never"),
+    Case("terminal_answers_after_keys", "after_keys"),
+    Case("answers_cut_with_the_rest_late", "after_keys", cut=True),
+    Case("a_key_like_an_answer_typed_first", "after_keys", look_alike=True),
+    Case("stopped_with_answers_to_come", "after_keys", stop=True),
+    Case("typed_on_after_the_last_answer", "after_keys", typed_after=b"git push\r"),
+    Case("answers_at_the_end", "at_the_end"),
+    Case("answers_at_the_end_cut_after_a_resize", "at_the_end", cut=True, resize=True),
+    Case("text_on_the_row_before", "never", before="step 3: "),
 ]
 
 
@@ -147,6 +268,7 @@ CANONICAL_TOOL = ["/usr/bin/python3", os.path.join(HERE, "canonical_tool.py")]
 HARNESS = [
     (CANONICAL_TOOL, {}, CASES[0], True),
     (CANONICAL_TOOL, {}, CASES[1], True),
+    (CANONICAL_TOOL, {}, CASES[5], True),
     (CANONICAL_TOOL, {"CANONICAL_TOOL_FAULT": "asks"}, CASES[1], False),
 ]
 
@@ -157,12 +279,13 @@ def main(arguments):
         return 2
     runs = [([arguments[0]], {}, case, True) for case in CASES]
     passed = failed = 0
-    for command, variables, (name, late), must_pass in runs + HARNESS:
+    for command, variables, case, must_pass in runs + HARNESS:
+        name = case.name
         if command == CANONICAL_TOOL:
             name = f"harness: canonical_tool.py {variables or ''} at {name}"
         case_started = time.monotonic()
         try:
-            notes = run_case(command, late, variables)
+            notes = run_case(command, case, variables)
             failure = None
         except (AssertionError, terminals.TimedOut) as problem:
             failure = str(problem)

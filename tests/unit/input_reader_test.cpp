@@ -108,22 +108,29 @@ TEST_F(InputReaderTest, FlushesOutputOnlyBeforeAReadThatMayWait) {
 }
 
 // The line editor's own buffer: keys are taken from the front, and what
-// an answer leaves is kept, in order, for the next one.
+// an answer leaves is kept, in order, for the next one. It reads a run of
+// text that is waiting at once, but never past a control byte (an Enter
+// may end the last answer: what follows is for whoever reads next).
 TEST_F(InputReaderTest, KeyInputKeepsWhatIsNotTakenInOrder) {
   KeyInput input(input_[0]);
   Feed("ab");
   ASSERT_EQ(input.ReadMore(), 2);
   Feed("\x1b[");
-  ASSERT_EQ(input.ReadMore(), 2);  // appended after what is unread
+  ASSERT_EQ(input.ReadMore(), 1);  // appended after what is unread, up to the ESC
+  ASSERT_EQ(input.ReadMore(), 1);
   EXPECT_EQ(input.Unread(), "ab\x1b[");
   input.Take(2);
   Feed("D\nnext\nlast");
-  ASSERT_EQ(input.ReadMore(), 11);  // the unread part moved to the front first
-  EXPECT_EQ(input.Unread(), "\x1b[D\nnext\nlast");
+  ASSERT_EQ(input.ReadMore(), 2);  // the unread part moved to the front first
+  EXPECT_EQ(input.Unread(), "\x1b[D\n");
   input.Take(4);  // the editor took a key and Enter
-  EXPECT_EQ(input.Unread(), "next\nlast");
+  ASSERT_EQ(input.ReadMore(), 5);
+  ASSERT_EQ(input.ReadMore(false), 1);  // one byte only
+  EXPECT_EQ(input.Unread(), "next\nl");
+  input.Take(5);
   EndInput();
-  input.Take(10);
+  char rest[8];
+  EXPECT_EQ(::read(input_[0], rest, sizeof rest), 3);  // never read by the editor
   EXPECT_EQ(input.ReadMore(), 0);
 }
 

@@ -113,8 +113,12 @@ const TerminalReply kFence{TerminalReply::Kind::kDeviceAttributes, 0, 0, 0, 0};
 
 TEST(WidthProbe, TakesItsRepliesUpToTheFenceAndNothingAfter) {
   WidthProbe probe;
-  for (std::size_t column : {3, 3, 3, 3, 3, 3}) EXPECT_TRUE(probe.Take(CursorAt(column)));
-  EXPECT_FALSE(probe.Take(CursorAt(7)));  // a seventh report is someone else's
+  EXPECT_TRUE(probe.Take(CursorAt(1)));  // where the samples start
+  for (std::size_t column : {3, 3, 3, 3, 3}) EXPECT_TRUE(probe.Take(CursorAt(column)));
+  EXPECT_FALSE(probe.measured());
+  EXPECT_TRUE(probe.Take(CursorAt(3)));
+  EXPECT_TRUE(probe.measured());
+  EXPECT_FALSE(probe.Take(CursorAt(7)));  // an eighth report is someone else's
   EXPECT_FALSE(probe.answered());
   EXPECT_TRUE(probe.Take({TerminalReply::Kind::kModeReport, 0, 0, 2027, 4}));
   EXPECT_TRUE(probe.Take(kFence));
@@ -135,14 +139,28 @@ TEST(WidthProbe, ATerminalThatOnlyAnswersTheFenceKeepsTheDefaults) {
 
 TEST(WidthProbe, ATerminalThatKeepsClustersDrawsFlagsWhole) {
   WidthProbe probe;
-  for (std::size_t column : {2, 3, 3, 3, 3, 3}) probe.Take(CursorAt(column));
+  for (std::size_t column : {1, 2, 3, 3, 3, 3, 3}) probe.Take(CursorAt(column));
   probe.Take({TerminalReply::Kind::kModeReport, 0, 0, 2027, 1});
   probe.Take(kFence);
   EXPECT_EQ(probe.Widths().flag, (TerminalWidths::Sequence{true, 2}));
 }
 
+TEST(WidthProbe, ReportsThatCannotBeItsOwnAreKeys) {
+  WidthProbe probe;
+  // Modified F3 keys read as reports, never of the first column.
+  EXPECT_FALSE(probe.Take({TerminalReply::Kind::kCursorPosition, 1, 2, 0, 0}));
+  EXPECT_FALSE(probe.Take({TerminalReply::Kind::kCursorPosition, 1, 8, 0, 0}));
+  EXPECT_TRUE(probe.Take(CursorAt(1)));
+  // The samples are all drawn on the first report's row.
+  EXPECT_FALSE(probe.Take({TerminalReply::Kind::kCursorPosition, 1, 2, 0, 0}));
+  for (std::size_t column : {2, 3, 3, 5, 7, 3}) EXPECT_TRUE(probe.Take(CursorAt(column)));
+  EXPECT_EQ(probe.Widths().ambiguous, 1u);
+  EXPECT_EQ(probe.Widths().joined, (TerminalWidths::Sequence{false, 0}));
+}
+
 TEST(WidthProbe, TheRequestDrawsEachSampleFromTheRowStartThenErasesTheRow) {
   const std::string request = WidthProbe::Request();
+  EXPECT_EQ(request.substr(0, 5), "\r\x1b[6n");  // where the row starts, first
   std::size_t samples = 0;
   for (std::string_view sample : kWidthSamples) {
     const std::string drawn = "\r" + std::string(sample) + "\x1b[6n";

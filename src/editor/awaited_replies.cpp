@@ -1,0 +1,67 @@
+#include "editor/awaited_replies.hpp"
+
+#include "editor/terminal_reply.hpp"
+
+namespace ccommit {
+
+void AwaitedReplies::AskWidths(TimePoint now) {
+  probe_.emplace();
+  probe_until_ = now + kReplyWait;
+}
+
+void AwaitedReplies::AskPosition(TimePoint now) { positions_.push_back(now + kReplyWait); }
+
+void AwaitedReplies::Forget(TimePoint now) {
+  if (probe_ && now >= probe_until_) probe_.reset();
+  while (!positions_.empty() && now >= positions_.front()) positions_.pop_front();
+}
+
+AwaitedReplies::Taken AwaitedReplies::Take(std::string_view sequence, TimePoint now) {
+  Forget(now);
+  Taken taken;
+  const std::optional<TerminalReply> reply = ParseTerminalReply(sequence);
+  if (!reply) return taken;
+  if (probe_ && probe_->Take(*reply)) {
+    taken.reply = true;
+    if (probe_->measured() || probe_->answered()) {
+      const TerminalWidths widths = probe_->Widths();
+      taken.widths_changed = widths != widths_;
+      widths_ = widths;
+    }
+    if (probe_->answered()) {
+      reports_positions_ = probe_->reports_positions();
+      probe_.reset();
+    }
+    return taken;
+  }
+  // The probe was asked first: a position report before all of its own is
+  // a key.
+  if (probe_ && !probe_->measured()) return taken;
+  if (reply->kind != TerminalReply::Kind::kCursorPosition || positions_.empty()) return taken;
+  taken.reply = true;
+  positions_.pop_front();
+  if (positions_.empty() && reply->row > 0 && reply->column > 0)
+    taken.position = ScreenPoint{reply->row - 1, reply->column - 1};
+  return taken;
+}
+
+bool AwaitedReplies::MayBeReply(std::string_view partial, TimePoint now) const {
+  if (!Due(now) || partial.empty() || partial[0] != '\x1b') return false;
+  if (partial.size() == 1) return true;
+  if (partial[1] != '[') return false;
+  // What replies are made of before their final byte.
+  for (const char c : partial.substr(2))
+    if (!((c >= '0' && c <= '9') || c == ';' || c == '?' || c == '$')) return false;
+  return true;
+}
+
+bool AwaitedReplies::Due(TimePoint now) const { return ProbeDue(now) || PositionsDue(now); }
+
+AwaitedReplies::TimePoint AwaitedReplies::Deadline() const {
+  TimePoint until{};
+  if (probe_) until = probe_until_;
+  if (!positions_.empty() && positions_.back() > until) until = positions_.back();
+  return until;
+}
+
+}  // namespace ccommit

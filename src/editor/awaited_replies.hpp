@@ -1,0 +1,75 @@
+#pragma once
+
+#include <chrono>
+#include <deque>
+#include <optional>
+#include <string_view>
+
+#include "editor/line_layout.hpp"
+#include "editor/terminal_widths.hpp"
+#include "editor/width_probe.hpp"
+
+namespace ccommit {
+
+// What the editor has asked the terminal and not heard back yet, in the
+// order asked, each until its deadline. The editor feeds it every whole
+// escape sequence it reads that has no meaning as a key, and the time; it
+// answers whether the sequence was a reply asked for and what the reply
+// tells. It reads no clock and no descriptor of its own.
+//
+// Replies come in the order asked, all of one request together; keys may
+// come before, between or after them. A key that reads like a reply (a
+// modified F3 is ESC [ 1 ; 2 R in some terminals, like a cursor position
+// report) is told apart by what the reply must say: the width probe's first
+// report is of the first column, and its others are of that report's row.
+// A request not answered by its deadline is forgotten, so that a reply lost
+// (or answered while the terminal was someone else's) never holds up the
+// ones asked after it.
+class AwaitedReplies {
+ public:
+  using TimePoint = std::chrono::steady_clock::time_point;
+  // How long after asking a reply may still come.
+  static constexpr std::chrono::milliseconds kReplyWait{500};
+
+  // The width probe (WidthProbe::Request) was written at `now`.
+  void AskWidths(TimePoint now);
+  // A cursor position request was written at `now`.
+  void AskPosition(TimePoint now);
+
+  struct Taken {
+    bool reply = false;          // the sequence was a reply asked for
+    bool widths_changed = false; // widths() tells more than before
+    // The cursor position that the last position request asked for, counted
+    // from 0, once its reply is in.
+    std::optional<ScreenPoint> position;
+  };
+  // Takes the whole escape sequence `sequence`, read at `now`.
+  Taken Take(std::string_view sequence, TimePoint now);
+
+  // Whether `partial`, the start of an escape sequence whose rest is late,
+  // may be a reply still due at `now`: its rest is then waited for until
+  // Deadline() rather than the short wait of a key's.
+  bool MayBeReply(std::string_view partial, TimePoint now) const;
+  // Whether a reply asked for is still due at `now`.
+  bool Due(TimePoint now) const;
+  // Until when the replies still due may come.
+  TimePoint Deadline() const;
+  // Whether asking where the cursor is can be answered: unless the probe
+  // found that the terminal does not report positions.
+  bool AsksPosition() const { return reports_positions_; }
+  // How the terminal draws, as far as the probe has told.
+  const TerminalWidths& widths() const { return widths_; }
+
+ private:
+  void Forget(TimePoint now);
+  bool ProbeDue(TimePoint now) const { return probe_ && now < probe_until_; }
+  bool PositionsDue(TimePoint now) const { return !positions_.empty() && now < positions_.back(); }
+
+  std::optional<WidthProbe> probe_;
+  TimePoint probe_until_;
+  std::deque<TimePoint> positions_;  // the deadlines of position requests, oldest first
+  TerminalWidths widths_;
+  bool reports_positions_ = true;
+};
+
+}  // namespace ccommit

@@ -1,0 +1,170 @@
+#include "editor/awaited_replies.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ccommit {
+namespace {
+
+using std::chrono::milliseconds;
+
+// What happens at a moment, in milliseconds from the start: a request
+// written, or a whole escape sequence read (and whether it must be taken
+// for a reply).
+struct Step {
+  enum Kind { kAskWidths, kAskPosition, kRead } kind;
+  int at = 0;
+  std::string_view bytes = {};
+  bool reply = false;
+};
+
+Step AskWidths(int at) { return {Step::kAskWidths, at}; }
+Step AskPosition(int at) { return {Step::kAskPosition, at}; }
+Step Reply(int at, std::string_view bytes) { return {Step::kRead, at, bytes, true}; }
+Step Key(int at, std::string_view bytes) { return {Step::kRead, at, bytes, false}; }
+
+// A terminal's whole answer to the probe on row 5: “ in 1 column, ❤️ in 1,
+// 😀 in 2, 👍🏽 in 4, 👨‍👩‍👧 in 6, a flag in 2.
+const std::vector<std::string_view> kProbeAnswer = {
+    "\x1b[5;1R", "\x1b[5;2R", "\x1b[5;2R", "\x1b[5;3R", "\x1b[5;5R", "\x1b[5;7R", "\x1b[5;3R",
+    "\x1b[?2027;0$y", "\x1b[?62;22c"};
+const TerminalWidths kProbeWidths = [] {
+  TerminalWidths widths;
+  widths.with_modifier = {false, 0};
+  widths.joined = {false, 0};
+  return widths;
+}();
+
+std::vector<Step> ProbeAnswerAt(int at) {
+  std::vector<Step> steps;
+  for (std::string_view reply : kProbeAnswer) steps.push_back(Reply(at, reply));
+  return steps;
+}
+
+struct Case {
+  const char* name;
+  std::vector<Step> steps;
+  bool widths_measured;                 // the widths end as the probe's answer tells
+  std::optional<ScreenPoint> position;  // the last position given
+  int due_until;                        // replies are due until then (-1: none at the end)
+};
+
+std::vector<Step> Join(std::vector<std::vector<Step>> parts) {
+  std::vector<Step> steps;
+  for (auto& part : parts) steps.insert(steps.end(), part.begin(), part.end());
+  return steps;
+}
+
+const std::string_view kShiftF3 = "\x1b[1;2R";
+
+const Case kCases[] = {
+    {"in order", Join({{AskWidths(0)}, ProbeAnswerAt(20)}), true, std::nullopt, -1},
+    {"never answered", {AskWidths(0)}, false, std::nullopt, 500},
+    {"answered after the wait: every late reply is a key",
+     {AskWidths(0), Key(600, kProbeAnswer[0]), Key(600, kProbeAnswer[1]),
+      Key(600, kProbeAnswer[8])},
+     false, std::nullopt, -1},
+    {"look-alike keys before the replies shift nothing",
+     Join({{AskWidths(0), Key(5, kShiftF3), Key(6, "\x1b[1;8R")}, ProbeAnswerAt(20)}), true,
+     std::nullopt, -1},
+    {"positions but no fence: measured, due until the wait ends",
+     Join({{AskWidths(0)},
+           {Reply(20, kProbeAnswer[0]), Reply(20, kProbeAnswer[1]), Reply(20, kProbeAnswer[2]),
+            Reply(20, kProbeAnswer[3]), Reply(20, kProbeAnswer[4]), Reply(20, kProbeAnswer[5]),
+            Reply(20, kProbeAnswer[6])}}),
+     true, std::nullopt, 500},
+    {"doubled: the second answer is keys",
+     Join({{AskWidths(0)}, ProbeAnswerAt(20),
+           {Key(21, kProbeAnswer[0]), Key(21, kProbeAnswer[1]), Key(21, kProbeAnswer[8])}}),
+     true, std::nullopt, -1},
+    {"a resize's report after the probe's", Join({{AskWidths(0), AskPosition(10)},
+                                                  ProbeAnswerAt(20), {Reply(20, "\x1b[7;9R")}}),
+     true, ScreenPoint{6, 8}, -1},
+    {"two resizes: the second one's report tells",
+     {AskPosition(0), AskPosition(5), Reply(20, "\x1b[3;1R"), Reply(21, "\x1b[4;2R")}, false,
+     ScreenPoint{3, 1}, -1},
+    {"a report lost (the tool was stopped) holds up no later one",
+     {AskPosition(0), AskPosition(700), Reply(720, "\x1b[4;2R")}, false, ScreenPoint{3, 1}, -1},
+    {"a look-alike key with nothing asked", {Key(0, kShiftF3)}, false, std::nullopt, -1},
+    {"not replies at all",
+     {AskWidths(0), Key(1, "\x1b[A"), Key(2, "\x1b[?1;2x"), Key(3, "\x1b[5;1H")}, false,
+     std::nullopt, 500},
+};
+
+TEST(AwaitedReplies, TellsRepliesFromKeysByWhatWasAskedAndWhen) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const AwaitedReplies::TimePoint start{};
+    AwaitedReplies replies;
+    std::optional<ScreenPoint> position;
+    for (const Step& step : c.steps) {
+      const AwaitedReplies::TimePoint at = start + milliseconds(step.at);
+      switch (step.kind) {
+        case Step::kAskWidths: replies.AskWidths(at); break;
+        case Step::kAskPosition: replies.AskPosition(at); break;
+        case Step::kRead: {
+          const AwaitedReplies::Taken taken = replies.Take(step.bytes, at);
+          EXPECT_EQ(taken.reply, step.reply) << testing::PrintToString(std::string(step.bytes));
+          if (taken.position) position = taken.position;
+          break;
+        }
+      }
+    }
+    EXPECT_EQ(replies.widths(), c.widths_measured ? kProbeWidths : TerminalWidths{});
+    EXPECT_EQ(position.has_value(), c.position.has_value());
+    if (position && c.position) {
+      EXPECT_EQ(position->row, c.position->row);
+      EXPECT_EQ(position->column, c.position->column);
+    }
+    const int last = c.steps.back().at;
+    if (c.due_until < 0) {
+      EXPECT_FALSE(replies.Due(start + milliseconds(last)));
+    } else {
+      EXPECT_TRUE(replies.Due(start + milliseconds(c.due_until - 1)));
+      EXPECT_FALSE(replies.Due(start + milliseconds(c.due_until)));
+      EXPECT_EQ(replies.Deadline(), start + milliseconds(c.due_until));
+    }
+  }
+}
+
+TEST(AwaitedReplies, WidthsAreKnownAsSoonAsTheLastSampleIsMeasured) {
+  AwaitedReplies replies;
+  const AwaitedReplies::TimePoint start{};
+  replies.AskWidths(start);
+  for (std::size_t i = 0; i + 1 < 7; ++i)
+    EXPECT_FALSE(replies.Take(kProbeAnswer[i], start).widths_changed);
+  EXPECT_TRUE(replies.Take(kProbeAnswer[6], start).widths_changed);
+  // A terminal that keeps clusters together draws flags whole: told again.
+  EXPECT_TRUE(replies.Take("\x1b[?2027;1$y", start).widths_changed);
+  EXPECT_FALSE(replies.Take(kProbeAnswer[8], start).widths_changed);
+  EXPECT_EQ(replies.widths().flag, (TerminalWidths::Sequence{true, 2}));
+}
+
+TEST(AwaitedReplies, ACutSequenceMayBeAReplyOnlyWhileOneIsDue) {
+  AwaitedReplies replies;
+  const AwaitedReplies::TimePoint start{};
+  EXPECT_FALSE(replies.MayBeReply("\x1b[?6", start));  // nothing asked
+  replies.AskWidths(start);
+  for (std::string_view partial : {"\x1b", "\x1b[", "\x1b[?6", "\x1b[?62;2", "\x1b[5;1", "\x1b[?2027;0$"})
+    EXPECT_TRUE(replies.MayBeReply(partial, start + milliseconds(100))) << partial.substr(1);
+  for (std::string_view partial : {"\x1bO", "\x1b[1;2\x1b", "\x1b[ ", "\x1b]0;"})
+    EXPECT_FALSE(replies.MayBeReply(partial, start + milliseconds(100))) << partial.substr(1);
+  EXPECT_FALSE(replies.MayBeReply("\x1b[?6", start + milliseconds(500)));
+}
+
+TEST(AwaitedReplies, ATerminalThatDoesNotReportPositionsIsNotAskedAfterAResize) {
+  AwaitedReplies replies;
+  const AwaitedReplies::TimePoint start{};
+  EXPECT_TRUE(replies.AsksPosition());  // not known yet
+  replies.AskWidths(start);
+  replies.Take("\x1b[?2027;0$y", start);
+  replies.Take("\x1b[?1;2c", start);
+  EXPECT_FALSE(replies.AsksPosition());
+  EXPECT_FALSE(replies.Due(start));
+}
+
+}  // namespace
+}  // namespace ccommit
