@@ -40,13 +40,15 @@ WAIT = 10
 # after it, it notes how the tool ended and what input it left unread
 # (with no wait: MIN 0, TIME 0), in hexadecimal. The tool runs as a job
 # (set -m), so that Ctrl-Z stops it, and is brought back with fg, as at
-# an interactive shell, once the file GO_ON is made.
+# an interactive shell, once the file GO_ON is made. With HOLD_AFTER set,
+# the shell reads what is left only once GO_ON is made.
 AFTER_THE_TOOL = ('set -m; printf "%s" "$BEFORE_THE_TOOL"; "$@"; status=$?; '
-                  'while [ "$status" -ge 128 ] && jobs %% >/dev/null 2>&1; do '
+                  'while [ "$status" -gt 128 ] && [ "$(kill -l "$status")" = TSTP ]; do '
                   'printf "\\nTOOL-STOPPED\\n"; '
                   'until [ -e "$GO_ON" ]; do sleep 0.01; done; rm "$GO_ON"; '
                   'fg >/dev/null; status=$?; done; '
                   'printf "\\nTOOL-ENDED %s\\n" "$status"; '
+                  'if [ -n "$HOLD_AFTER" ]; then until [ -e "$GO_ON" ]; do sleep 0.01; done; fi; '
                   'stty -icanon -echo min 0 time 0; '
                   'printf "LEFT-IN-INPUT:[%s]\\n" "$(od -An -tx1 | tr -d " \\n")"')
 SHELL = "/bin/bash"
@@ -96,13 +98,16 @@ class Case:
     look_alike: a key that reads like an answer is typed before the answers.
     stop: Ctrl-Z is pressed before the answers come; the tool is continued
     once it has stopped.
+    terminate: the tool is sent SIGTERM before the answers come: nothing is
+    committed, and nothing of the answers is left or shown.
     resize: the window is resized while the tool waits at the end.
     typed_after: typed right after the last Enter, in the same write.
     before: text the shell writes on the row where the tool starts.
     """
 
     def __init__(self, name, answers, cut=False, look_alike=False, stop=False, resize=False,
-                 typed_after=b"", before=""):
+                 typed_after=b"", before="", terminate=False):
+        self.terminate = terminate
         self.name = name
         self.answers = answers
         self.cut = cut
@@ -114,10 +119,11 @@ class Case:
 
 
 class Run:
-    def __init__(self, command, variables, before):
+    def __init__(self, command, variables, before, hold_after):
         self.scratch = tempfile.mkdtemp(prefix="ccommit-quiet-")
         environment = dialogue.session_environment(self.scratch, "xterm-256color", variables)
         environment["BEFORE_THE_TOOL"] = before
+        environment["HOLD_AFTER"] = "1" if hold_after else ""
         self.go_on = environment["GO_ON"] = os.path.join(self.scratch, "go-on")
         self.process = terminals.PtyProcess([SHELL, "-c", AFTER_THE_TOOL, "sh"] + command,
                                             environment, 80, 24, os.path.join(self.scratch, "work"))
@@ -170,7 +176,7 @@ class Run:
 
 def run_case(command, case, variables=None):
     """Raises AssertionError (or TimedOut) at the first fault; returns notes."""
-    run = Run(command, variables or {}, case.before)
+    run = Run(command, variables or {}, case.before, case.terminate)
     notes = []
     try:
         started = time.monotonic()
@@ -188,15 +194,24 @@ def run_case(command, case, variables=None):
                     run.process.write(SHIFT_F3)
             run.process.write(before.encode())
             if case.answers == "after_keys" and not answered and before:
-                if case.stop:
-                    # Ctrl-Z, with the answers still to come (once the keys
-                    # before it are in: the terminal drops unread input then)
+                if case.stop or case.terminate:
+                    # Ctrl-Z or SIGTERM, with the answers still to come (once
+                    # the keys before it are in: the terminal drops unread
+                    # input at Ctrl-Z)
                     run.wait_for(f"the keys {before!r} drawn",
                                  lambda out: before.encode() in out[seen:])
-                    run.process.write(b"\x1a")
+                    if case.stop:
+                        run.process.write(b"\x1a")
+                    else:
+                        os.kill(run.tool_pid(), signal.SIGTERM)
                     time.sleep(0.05)  # the answers' lateness (ssh): the stimulus
                 run.send_answers(case.cut)
                 answered = True
+                if case.terminate:
+                    # What the shell then reads, once the tool has ended.
+                    run.wait_for("the tool to end", lambda out: b"TOOL-ENDED" in out)
+                    open(run.go_on, "w").close()
+                    break
                 if case.stop:
                     stopped = run.wait_for("the tool to stop and go on",
                                            lambda out: b"TOOL-STOPPED" in out)
@@ -225,20 +240,24 @@ def run_case(command, case, variables=None):
             run.send_answers(case.cut)
         output = run.wait_for("the tool to end", lambda out: b"LEFT-IN-INPUT:[" in out)
         ended = output[output.rindex(b"TOOL-ENDED"):].decode("utf-8", "replace").replace("\r\n", "\n")
-        assert ended.startswith("TOOL-ENDED 0\n"), f"the tool ended so: {ended!r}"
+        status = "TOOL-ENDED %d\n" % (128 + signal.SIGTERM if case.terminate else 0)
+        assert ended.startswith(status), f"the tool ended so: {ended!r}"
         left = bytes.fromhex(re.search(r"LEFT-IN-INPUT:\[(.*)\]", ended).group(1).strip())
         # (typed in canonical mode, CR is read as LF)
         assert left.replace(b"\r", b"\n") == case.typed_after.replace(b"\r", b"\n"), \
             f"the tool left this input unread: {left!r}; expected {case.typed_after!r}"
+        found = ECHOED.search(output)
+        assert not found, f"the terminal echoed an answer: {found.group()!r}"
         message = run.message()
+        if case.terminate:
+            assert message is None, f"ended by a signal, the tool committed {message!r}"
+            return notes
         assert message == MESSAGE, f"the message committed is {message!r}; expected {MESSAGE!r}"
         found = ANSWERS.search(message)
         assert not found, f"the message holds a terminal's answer: {found.group()!r}"
-        after_end = ended[len("TOOL-ENDED 0\n"):ended.index("LEFT-IN-INPUT:[")]
+        after_end = ended[len(status):ended.index("LEFT-IN-INPUT:[")]
         found = ANSWERS.search(after_end)
         assert not found, f"after the tool ended the terminal echoed {after_end!r}"
-        found = ECHOED.search(output)
-        assert not found, f"the terminal echoed an answer: {found.group()!r}"
         if case.before:
             start = output.index(case.before.encode()) + len(case.before)
             row = output[start:output.index(b"\r\n", start)]
@@ -255,6 +274,7 @@ CASES = [
     Case("answers_cut_with_the_rest_late", "after_keys", cut=True),
     Case("a_key_like_an_answer_typed_first", "after_keys", look_alike=True),
     Case("stopped_with_answers_to_come", "after_keys", stop=True),
+    Case("terminated_with_answers_to_come", "after_keys", terminate=True),
     Case("typed_on_after_the_last_answer", "after_keys", typed_after=b"git push\r"),
     Case("answers_at_the_end", "at_the_end"),
     Case("answers_at_the_end_cut_after_a_resize", "at_the_end", cut=True, resize=True),
@@ -268,7 +288,7 @@ CANONICAL_TOOL = ["/usr/bin/python3", os.path.join(HERE, "canonical_tool.py")]
 HARNESS = [
     (CANONICAL_TOOL, {}, CASES[0], True),
     (CANONICAL_TOOL, {}, CASES[1], True),
-    (CANONICAL_TOOL, {}, CASES[5], True),
+    (CANONICAL_TOOL, {}, CASES[6], True),
     (CANONICAL_TOOL, {"CANONICAL_TOOL_FAULT": "asks"}, CASES[1], False),
 ]
 
