@@ -26,7 +26,8 @@ figure in bench/run's layout, each beside its goal:
       the plain one.
   7d  For answers of each kind of text (ASCII, CJK, combining marks on one
       base, a chain of emoji joined by zero-width joiners, regional
-      indicators, bytes that are not UTF-8, control characters), pasted at
+      indicators, tag characters after an emoji and with no base, bytes
+      that are not UTF-8, control characters), pasted at
       256 KiB and at 1 MiB, and then Home, End, 1,000 Left, 1,000 Backspace
       and Ctrl-W on it: the 1 MiB time over the 256 KiB time of each step
       (linear when at most 4.5), and the time per key press on the 1 MiB
@@ -252,10 +253,14 @@ def kind_of_text(kind, size):
         "marks": "\u0301".encode(),
         "ZWJ chain": "\u200d\U0001F469".encode(),
         "flags": "\U0001F1E8\U0001F1F3".encode(),
+        # "rm -rf " spelt in tags, which no flag holds: shown escaped.
+        "emoji tags": "".join(chr(0xE0000 + ord(c)) for c in "rm -rf ").encode(),
+        "tags": "".join(chr(0xE0000 + ord(c)) for c in "rm -rf ").encode(),
         "invalid": b"\x80\xff\xe7\x95",
         "controls": b"\t\x0e\x10\x18",
     }
-    head = {"marks": b"e", "ZWJ chain": "\U0001F468".encode()}.get(kind, b"")
+    head = {"marks": b"e", "ZWJ chain": "\U0001F468".encode(),
+            "emoji tags": "\U0001F600".encode()}.get(kind, b"")
     unit = units[kind]
     return head + unit * ((size - len(head)) // len(unit))
 
@@ -292,7 +297,8 @@ def step_times(program, text):
 
 
 def figure_kinds(program):
-    kinds = ("ASCII", "CJK", "marks", "ZWJ chain", "flags", "invalid", "controls")
+    kinds = ("ASCII", "CJK", "marks", "ZWJ chain", "flags", "emoji tags", "tags", "invalid",
+             "controls")
     chosen = os.environ.get("BENCH_EDITOR_KINDS")  # some of them, by name, comma-separated
     def medians(text):
         runs = [step_times(program, text) for _ in range(RUNS)]

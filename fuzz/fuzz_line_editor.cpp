@@ -4,7 +4,8 @@
 // (narrower, wider, shorter or taller, as those bytes say). Checked after
 // every key: the answer is the bytes inserted minus those erased (each edit
 // changes exactly what its key names, at the cursor; an insertion is what
-// typing its bytes one by one gives, whatever its split); the cursor stays
+// typing its characters one by one gives, whatever its split between
+// characters, and keeps each character typed whole); the cursor stays
 // on a character boundary; no character is laid out past the right edge;
 // what is written to the terminal is valid UTF-8 with no raw control other
 // than ESC, CR and LF; the rows of the test terminal from the prompt's
@@ -29,6 +30,7 @@
 #include "editor/line_layout.hpp"
 #include "editor/screen_painter.hpp"
 #include "text/grapheme.hpp"
+#include "text/utf8.hpp"
 
 namespace {
 
@@ -54,15 +56,27 @@ void CheckEdit(KeyAction action, std::string_view bytes, const std::string& befo
   const std::size_t removed = before.size() - std::min(before.size(), after.size());
   switch (action) {
     case KeyAction::kInsert: {
-      // What typing the bytes one by one gives, and the same split in two.
+      // What typing the characters one by one gives (each whole UTF-8
+      // character, and each byte that is not part of one), and the same
+      // split in two between characters. Every character typed is in the
+      // answer as it was typed.
       FUZZ_CHECK(after.size() == before.size() + bytes.size() &&
                  after.compare(0, cursor, before, 0, cursor) == 0);
-      EditBuffer by_bytes(before, cursor);
-      for (char byte : bytes) by_bytes.Insert(std::string_view(&byte, 1));
-      FUZZ_CHECK(by_bytes.text() == after && by_bytes.cursor() == buffer.cursor());
+      EditBuffer by_characters(before, cursor);
+      std::size_t half = 0;
+      for (std::size_t i = 0; i < bytes.size();) {
+        const std::size_t length = std::max<std::size_t>(ccommit::DecodeUtf8(bytes.substr(i)).length, 1);
+        const std::size_t at = by_characters.cursor();
+        by_characters.Insert(bytes.substr(i, length));
+        // Found whole where the cursor was.
+        FUZZ_CHECK(by_characters.text().compare(at, length, bytes, i, length) == 0);
+        i += length;
+        if (i <= bytes.size() / 2) half = i;
+      }
+      FUZZ_CHECK(by_characters.text() == after && by_characters.cursor() == buffer.cursor());
       EditBuffer halves(before, cursor);
-      halves.Insert(bytes.substr(0, bytes.size() / 2));
-      halves.Insert(bytes.substr(bytes.size() / 2));
+      halves.Insert(bytes.substr(0, half));
+      halves.Insert(bytes.substr(half));
       FUZZ_CHECK(halves.text() == after && halves.cursor() == buffer.cursor());
       break;
     }

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "text/grapheme.hpp"
+#include "text/utf8.hpp"
 #include "text/white_space.hpp"
 
 namespace ccommit {
@@ -37,31 +38,38 @@ EditBuffer::Applied EditBuffer::Apply(KeyAction action, std::string_view bytes) 
 
 EditBuffer::Change EditBuffer::Insert(std::string_view bytes) {
   if (bytes.empty()) return {false, cursor_};
-  // A character that changes shape with what is added (a base that gets a
-  // combining mark) is drawn again from its start.
-  const std::size_t from = PreviousGraphemeStart(text_, cursor_);
+  const std::size_t before = PreviousGraphemeStart(text_, cursor_);
   if (cursor_ == text_.size()) {
     text_.append(bytes);
     cursor_ = text_.size();
-    return {true, from};
+  } else {
+    // As if typed character by character, so that the bytes give the same
+    // answer however they are split into reads between characters: after
+    // each, the cursor goes on to the end of the character it is in, and
+    // what it passed (marks that a base typed before them took) stays
+    // before what comes next. A whole character goes in whole, so that a
+    // stray continuation byte after the cursor stays a byte of its own; a
+    // byte that is not part of a character goes in alone, and may complete
+    // one with the bytes after it.
+    const std::string rest = text_.substr(cursor_);
+    text_.resize(cursor_);
+    std::size_t taken = 0;  // bytes of `rest` now before the cursor
+    for (std::size_t i = 0; i < bytes.size();) {
+      const std::size_t length = std::max<std::size_t>(DecodeUtf8(bytes.substr(i)).length, 1);
+      text_.append(bytes, i, length);
+      i += length;
+      if (taken == rest.size()) continue;
+      const std::size_t joined = BytesJoinedAcross(text_, std::string_view(rest).substr(taken));
+      text_.append(rest, taken, joined);
+      taken += joined;
+    }
+    cursor_ = text_.size();
+    text_.append(rest, taken);
   }
-  // As if typed byte by byte, so that the bytes give the same answer however
-  // they are split into reads: after each, the cursor goes on to the end of
-  // the character it is in, and what it passed (marks that a base typed
-  // before them took) stays before what comes next.
-  const std::string rest = text_.substr(cursor_);
-  text_.resize(cursor_);
-  std::size_t taken = 0;  // bytes of `rest` now before the cursor
-  for (const char byte : bytes) {
-    text_ += byte;
-    if (taken == rest.size()) continue;
-    const std::size_t joined = BytesJoinedAcross(text_, std::string_view(rest).substr(taken));
-    text_.append(rest, taken, joined);
-    taken += joined;
-  }
-  cursor_ = text_.size();
-  text_.append(rest, taken);
-  return {true, from};
+  // A character that changes shape with what is added (a base that gets a
+  // combining mark, a black flag and tags that get their cancel tag) is
+  // drawn again from its start.
+  return {true, GraphemeStartAtOrBefore(text_, before)};
 }
 
 EditBuffer::Change EditBuffer::EraseRange(std::size_t from, std::size_t to) {

@@ -44,11 +44,15 @@ class EditBuffer {
   // kInsert).
   Applied Apply(KeyAction action, std::string_view bytes);
 
-  // Inserts `bytes` at the cursor as if typed one by one: the cursor goes
-  // after each, on to the end of the character it then stands in when that
-  // joins the text that follows (a base typed before combining marks takes
-  // them), and what it passed stays before the next. So the bytes give the
-  // same answer and cursor however they are split into calls.
+  // Inserts `bytes` at the cursor as if typed one by one, each whole UTF-8
+  // character at once and each byte that is not part of one alone: the
+  // cursor goes after each, on to the end of the character it then stands
+  // in when that joins the text that follows (a base typed before
+  // combining marks takes them), and what it passed stays before the next.
+  // So the bytes give the same answer and cursor however they are split
+  // into calls between characters, and a character typed before a stray
+  // continuation byte stays that character. (The key decoder keeps a
+  // character cut by a read for the next one.)
   Change Insert(std::string_view bytes);
   Change EraseBefore();   // Backspace
   Change EraseAt();       // Delete

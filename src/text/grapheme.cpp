@@ -28,9 +28,16 @@ bool IsFormat(char32_t c) {
          category == UTF8PROC_CATEGORY_ZP;
 }
 
-// The tag characters that spell out an emoji tag sequence (a subdivision
-// flag) after its pictograph, and the cancel tag that ends it.
+// The tag characters (U+E0020..U+E007F). Only in a subdivision flag are
+// they part of a character: the black flag, tag_spec characters
+// (U+E0020..U+E007E) that name the region, and the cancel tag (U+E007F)
+// that ends it. Anywhere else each is shown escaped.
 bool IsTag(char32_t c) { return c >= 0xE0020 && c <= 0xE007F; }
+constexpr char32_t kBlackFlag = 0x1F3F4;
+constexpr char32_t kCancelTag = 0xE007F;
+// Most tag_spec characters a flag holds: with its black flag and its cancel
+// tag, as many code points as a grapheme keeps whole.
+constexpr std::size_t kMaxFlagTags = kMaxGraphemeCodePoints - 2;
 
 // A format character that is shown escaped wherever it stands: all but the
 // two that an emoji may hold.
@@ -91,6 +98,46 @@ std::size_t RegionalIndicatorsBefore(std::string_view text, std::size_t q,
   return count;
 }
 
+enum class TagKind { kNone, kSpec, kCancel };
+
+// The tag that the bytes at `at` are, compared as bytes (tags are F3 A0 80
+// A0..BF and F3 A0 81 80..BF), as a long run of them is looked over often.
+TagKind TagAt(std::string_view text, std::size_t at) {
+  if (at + 4 > text.size()) return TagKind::kNone;
+  const auto byte = [text, at](std::size_t k) { return static_cast<unsigned char>(text[at + k]); };
+  if (byte(0) != 0xF3 || byte(1) != 0xA0) return TagKind::kNone;
+  if (byte(2) == 0x80) return byte(3) >= 0xA0 && byte(3) <= 0xBF ? TagKind::kSpec : TagKind::kNone;
+  if (byte(2) != 0x81 || byte(3) < 0x80 || byte(3) > 0xBF) return TagKind::kNone;
+  return byte(3) == 0xBF ? TagKind::kCancel : TagKind::kSpec;
+}
+
+// Whether the tag at `q` is part of a subdivision flag: a black flag, one
+// to kMaxFlagTags tag_spec characters and the cancel tag. The black flag
+// must start its run of joining characters (no joiner or prepended
+// character before it that it could join), so that the whole flag is one
+// grapheme, never cut. Looks at most a flag's length either way.
+bool InFlag(std::string_view text, std::size_t q) {
+  std::size_t specs = 0;
+  for (std::size_t at = q;; at += 4) {
+    const TagKind kind = TagAt(text, at);
+    if (kind == TagKind::kCancel) break;
+    if (kind != TagKind::kSpec || ++specs > kMaxFlagTags) return false;
+  }
+  std::size_t start = q;
+  while (start >= 4 && TagAt(text, start - 4) == TagKind::kSpec) {
+    if (++specs > kMaxFlagTags) return false;
+    start -= 4;
+  }
+  if (specs == 0 || start < 4) return false;
+  const std::size_t flag = start - 4;
+  const Character base = CharacterAt(text, flag);
+  if (!base.valid || base.code_point != kBlackFlag) return false;
+  if (flag == 0) return true;
+  const Character before = CharacterAt(text, CharacterStartAt(text, flag - 1));
+  return !before.valid || (before.code_point != kZeroWidthJoiner &&
+                           BoundClass(before.code_point) != UTF8PROC_BOUNDCLASS_PREPEND);
+}
+
 // Whether an emoji, then only extending characters, come before the
 // zero-width joiner at `joiner`.
 bool EmojiBeforeJoiner(std::string_view text, std::size_t joiner) {
@@ -98,23 +145,13 @@ bool EmojiBeforeJoiner(std::string_view text, std::size_t joiner) {
   for (std::size_t seen = 0; q > 0 && seen <= kCountedRunCodePoints; ++seen) {
     q = CharacterStartAt(text, q - 1);
     const Character c = CharacterAt(text, q);
-    if (!c.valid) return false;
+    // A character shown escaped ends what could join: an emoji before a
+    // non-joiner does not join what follows it.
+    if (StandsAlone(c)) return false;
+    if (IsTag(c.code_point)) return InFlag(text, q);
     const int c_class = BoundClass(c.code_point);
     if (c_class == UTF8PROC_BOUNDCLASS_EXTENDED_PICTOGRAPHIC) return true;
     if (c_class != UTF8PROC_BOUNDCLASS_EXTEND) return false;
-  }
-  return false;
-}
-
-// Whether a pictograph, then only tags, come before `q`: a tag there is
-// part of an emoji tag sequence.
-bool PictographBeforeTags(std::string_view text, std::size_t q) {
-  for (std::size_t seen = 0; q > 0 && seen <= kCountedRunCodePoints; ++seen) {
-    q = CharacterStartAt(text, q - 1);
-    const Character c = CharacterAt(text, q);
-    if (!c.valid) return false;
-    if (IsPictograph(c.code_point)) return true;
-    if (!IsTag(c.code_point)) return false;
   }
   return false;
 }
@@ -135,13 +172,23 @@ bool JoinsNaturally(std::string_view text, std::size_t before_start, const Chara
                     std::size_t regional_indicators = kUncounted) {
   if (StandsAlone(before) || StandsAlone(at)) return false;
   // A zero-width joiner stays in a cluster only between two pictographs
-  // (an emoji ZWJ sequence); tags only after a pictograph or a tag.
+  // (an emoji ZWJ sequence); tags only in a subdivision flag.
   if (at.code_point == kZeroWidthJoiner) {
     const std::size_t after = q + at.length;
     const Character next = after < text.size() ? CharacterAt(text, after) : Character{};
     return next.valid && IsPictograph(next.code_point) && EmojiBeforeJoiner(text, q);
   }
-  if (IsTag(at.code_point)) return PictographBeforeTags(text, q);
+  if (IsTag(at.code_point))
+    return (before.code_point == kBlackFlag || TagAt(text, before_start) == TagKind::kSpec) &&
+           InFlag(text, q);
+  if (IsTag(before.code_point)) {
+    // What follows a flag joins it as it joins any emoji (a mark, a
+    // joiner); nothing joins a tag that is shown escaped.
+    return before.code_point == kCancelTag &&
+           !utf8proc_grapheme_break(static_cast<utf8proc_int32_t>(before.code_point),
+                                    static_cast<utf8proc_int32_t>(at.code_point)) &&
+           InFlag(text, before_start);
+  }
   const int before_class = BoundClass(before.code_point);
   const int at_class = BoundClass(at.code_point);
   if (before_class == UTF8PROC_BOUNDCLASS_REGIONAL_INDICATOR &&
@@ -174,12 +221,31 @@ std::size_t IndexInRun(std::string_view text, std::size_t q, std::size_t limit) 
   return index;
 }
 
+// Whether a zero-width joiner at `index` in its run stands at a cut: the
+// first or the last code point of a piece that the run is cut into. There
+// it is a character of its own, shown escaped, so that a joiner written as
+// it is never starts a character nor ends one that a pictograph after it
+// would join on the screen (a terminal draws a pictograph after a joiner
+// in the joiner's cell, whatever the editor counts).
+bool IsJoinerCut(std::size_t index) {
+  const std::size_t k = index % kMaxGraphemeCodePoints;
+  return index > 0 && index < kCountedRunCodePoints && (k == 0 || k == kMaxGraphemeCodePoints - 1);
+}
+
+bool IsJoinerAt(std::string_view text, std::size_t q) {
+  const Character c = CharacterAt(text, q);
+  return c.valid && c.code_point == kZeroWidthJoiner;
+}
+
 // The start of the grapheme that holds the code point at `q`, whose index
 // in its run is `index`.
 std::size_t GraphemeStartOf(std::string_view text, std::size_t q, std::size_t index) {
   if (index >= kCountedRunCodePoints) return q;
-  for (std::size_t k = index % kMaxGraphemeCodePoints; k > 0; --k)
-    q = CharacterStartAt(text, q - 1);
+  if (IsJoinerCut(index) && IsJoinerAt(text, q)) return q;
+  const std::size_t k = index % kMaxGraphemeCodePoints;
+  for (std::size_t back = k; back > 0; --back) q = CharacterStartAt(text, q - 1);
+  // A joiner that opens the piece is a character of its own.
+  if (k > 0 && IsJoinerCut(index - k) && IsJoinerAt(text, q)) q += CharacterAt(text, q).length;
   return q;
 }
 
@@ -220,6 +286,16 @@ Grapheme GraphemeWalker::Next() {
     return Escaped(Grapheme::Kind::kControl, text_.substr(start, first.length));
   }
 
+  if (first.code_point == kZeroWidthJoiner && IsJoinerCut(index_)) {
+    // A joiner at a cut: alone, and the pictograph it joins carries on
+    // the run.
+    const Character next = offset_ < text_.size() ? CharacterAt(text_, offset_) : Character{};
+    const bool joined = offset_ < text_.size() &&
+                        JoinsNaturally(text_, start, first, offset_, next, regional_indicators_);
+    index_ = joined ? index_ + 1 : 0;
+    return Escaped(Grapheme::Kind::kFormat, text_.substr(start, first.length));
+  }
+
   // A code point joined on by a zero-width joiner shares its cell, as
   // terminals draw emoji sequences; otherwise the widths add up.
   const std::size_t limit = index_ >= kCountedRunCodePoints
@@ -235,7 +311,8 @@ Grapheme GraphemeWalker::Next() {
     const Character next = CharacterAt(text_, offset_);
     if (!JoinsNaturally(text_, previous_start, previous, offset_, next, regional_indicators_))
       break;
-    if (count == limit) {
+    if (count == limit ||
+        (next.code_point == kZeroWidthJoiner && IsJoinerCut(index_ + count))) {
       // Cut: the next code point goes on the same run.
       next_index = std::min(index_ + count, kCountedRunCodePoints);
       break;
@@ -333,7 +410,8 @@ std::size_t BytesJoinedAcross(std::string_view before, std::string_view after) {
     const bool looks_back = (last_class == UTF8PROC_BOUNDCLASS_REGIONAL_INDICATOR &&
                              first_class == UTF8PROC_BOUNDCLASS_REGIONAL_INDICATOR) ||
                             last.code_point == kZeroWidthJoiner ||
-                            first.code_point == kZeroWidthJoiner || IsTag(first.code_point);
+                            first.code_point == kZeroWidthJoiner || IsTag(last.code_point) ||
+                            IsTag(first.code_point);
     if (!looks_back && utf8proc_grapheme_break(static_cast<utf8proc_int32_t>(last.code_point),
                                                static_cast<utf8proc_int32_t>(first.code_point)))
       return 0;

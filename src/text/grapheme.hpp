@@ -13,12 +13,16 @@ namespace ccommit {
 // so each can be shown in an escaped form of its own, and the screen shows
 // every character that is there.
 //
-// Two format characters are part of emoji and stay in their clusters: the
-// zero-width joiner between two pictographs (an emoji ZWJ sequence, such as
-// a family) and the tags after a pictograph (a subdivision flag). A joiner
-// anywhere else (between letters, after a mark, at the start) joins nothing
-// that a terminal draws, and is shown escaped like the other format
-// characters. Variation selectors are marks, not format characters.
+// Two kinds of format characters are part of emoji and stay in their
+// clusters: the zero-width joiner between two pictographs (an emoji ZWJ
+// sequence, such as a family) and the tags of a subdivision flag (the
+// black flag U+1F3F4, one to 30 tag_spec characters U+E0020..U+E007E and
+// the cancel tag U+E007F). A joiner anywhere else (between letters, after
+// a mark or an escaped character, at the start of a character) and a tag
+// anywhere else (after another emoji, without its cancel tag, alone) join
+// nothing that a terminal draws, and are shown escaped like the other
+// format characters; nothing joins them either. Variation selectors are
+// marks, not format characters.
 struct Grapheme {
   enum class Kind {
     kText,     // shown as it is
@@ -36,7 +40,10 @@ struct Grapheme {
 // Longest cluster kept whole, in code points. A longer run of joining
 // characters (a base with hundreds of combining marks) is cut into clusters
 // of this many, so that no single character costs more than a bounded
-// amount of work or of screen output.
+// amount of work or of screen output. A zero-width joiner right before or
+// right after such a cut is a character of its own, shown escaped: written
+// as it is, it would make the terminal draw the pictograph after it in the
+// joiner's cell, in fewer columns than the editor counts.
 inline constexpr std::size_t kMaxGraphemeCodePoints = 32;
 
 // Columns that a terminal gives a code point, as utf8proc has them, but for

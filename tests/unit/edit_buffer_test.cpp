@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "editor/key_decoder.hpp"
 #include "text/grapheme.hpp"
+#include "text/utf8.hpp"
 #include "text/white_space.hpp"
 
 namespace ccommit {
@@ -129,23 +131,36 @@ struct SplitCase {
 
 class EditBufferSplitTest : public testing::TestWithParam<SplitCase> {};
 
+// Where the UTF-8 characters of `bytes` end, and its bytes that are not
+// part of one.
+std::vector<std::size_t> CharacterEnds(std::string_view bytes) {
+  std::vector<std::size_t> ends;
+  for (std::size_t i = 0; i < bytes.size();) {
+    i += std::max<std::size_t>(DecodeUtf8(bytes.substr(i)).length, 1);
+    ends.push_back(i);
+  }
+  return ends;
+}
+
 TEST_P(EditBufferSplitTest, InsertionDoesNotDependOnHowItIsSplit) {
   const SplitCase& c = GetParam();
   EditBuffer whole(c.text, c.cursor);
   whole.Apply(KeyAction::kInsert, c.inserted);
   EXPECT_EQ(whole.text(), c.expected_text);
   EXPECT_EQ(whole.cursor(), c.expected_cursor);
-  for (std::size_t split = 1; split < c.inserted.size(); ++split) {
+  const std::vector<std::size_t> ends = CharacterEnds(c.inserted);
+  for (std::size_t split : ends) {
     EditBuffer pieces(c.text, c.cursor);
     pieces.Insert(std::string_view(c.inserted).substr(0, split));
     pieces.Insert(std::string_view(c.inserted).substr(split));
     EXPECT_EQ(pieces.text(), c.expected_text) << "split at " << split;
     EXPECT_EQ(pieces.cursor(), c.expected_cursor) << "split at " << split;
   }
-  EditBuffer bytes(c.text, c.cursor);
-  for (char byte : c.inserted) bytes.Insert(std::string(1, byte));
-  EXPECT_EQ(bytes.text(), c.expected_text);
-  EXPECT_EQ(bytes.cursor(), c.expected_cursor);
+  EditBuffer characters(c.text, c.cursor);
+  for (std::size_t k = 0, from = 0; k < ends.size(); from = ends[k++])
+    characters.Insert(std::string_view(c.inserted).substr(from, ends[k] - from));
+  EXPECT_EQ(characters.text(), c.expected_text);
+  EXPECT_EQ(characters.cursor(), c.expected_cursor);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -160,8 +175,59 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"HangulLeadingBeforeVowel", "\u1161", 0, "\u1100k", "\u1100\u1161k", 7},
         SplitCase{"Cjk", "ab", 1, "界面", "a界面b", 7},
         SplitCase{"ByteCompletingACharacter", "\x95\x8Cz", 0, "\xE7y", "\xE7\x95\x8Cyz", 4},
-        SplitCase{"InvalidBytesStandAlone", "\u0301", 0, "\xFF\xE7", "\xFF\xE7\u0301", 2}),
+        SplitCase{"InvalidBytesStandAlone", "\u0301", 0, "\xFF\xE7", "\xFF\xE7\u0301", 2},
+        // A whole character typed before stray continuation bytes stays
+        // whole, and they stay bytes of their own.
+        SplitCase{"CharacterBeforeAStrayContinuationByte", "\xBF", 0, "\xC3\xA9", "\xC3\xA9\xBF", 2},
+        SplitCase{"CharactersBeforeStrayContinuationBytes", "\xA9\x80z", 0, "\xC3\xA9\xBF界\U0001F600",
+                  "\xC3\xA9\xBF界\U0001F600\xA9\x80z", 10},
+        // Typing a flag's cancel tag after its tags makes it one character.
+        SplitCase{"FlagCompletedBeforeText", "x", 0, "\U0001F3F4\U000E0067\U000E007F",
+                  "\U0001F3F4\U000E0067\U000E007Fx", 12}),
     [](const testing::TestParamInfo<SplitCase>& info) { return std::string(info.param.name); });
+
+// Keys as the editor takes them from reads split anywhere: each read is
+// decoded while more may come, so a character cut by a read waits for
+// its rest, and what is left when the keys end is taken as it is.
+Result RunReads(std::string text, std::size_t cursor, const std::vector<std::string_view>& reads) {
+  EditBuffer buffer(std::move(text), cursor);
+  std::string unread;
+  for (std::size_t r = 0; r < reads.size(); ++r) {
+    unread += reads[r];
+    const bool more_may_come = r + 1 < reads.size();
+    while (!unread.empty()) {
+      const DecodedKey key = DecodeKey(unread, TerminalKeys{}, more_may_come);
+      if (key.action == KeyAction::kNeedMore) break;
+      buffer.Apply(key.action, std::string_view(unread).substr(0, key.length));
+      unread.erase(0, key.length);
+    }
+  }
+  return {buffer.text(), buffer.cursor(), EditBuffer::Outcome::kEditing};
+}
+
+// Typing é and a stray continuation byte, before text or at the end, in
+// any split of the reads: é stays é and the byte stays a byte of its own.
+TEST(EditBufferTest, TypedCharactersStayWholeInEverySplitOfTheReads) {
+  struct Case {
+    std::string keys;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"\xC3\xA9\xBF", "\xC3\xA9\xBF"},
+      {std::string("\xBF") + kLeft + "\xC3\xA9", "\xC3\xA9\xBF"},
+      {std::string("\xBF\xA9") + kHome + "\xE7\x95\x8C\xC3\xA9", "\xE7\x95\x8C\xC3\xA9\xBF\xA9"},
+  };
+  for (const Case& c : cases) {
+    const std::string_view keys = c.keys;
+    for (std::size_t first = 0; first <= keys.size(); ++first) {
+      for (std::size_t second = first; second <= keys.size(); ++second) {
+        const Result got = RunReads("", 0, {keys.substr(0, first), keys.substr(first, second - first),
+                                            keys.substr(second)});
+        EXPECT_EQ(got.text, c.expected) << "reads split at " << first << " and " << second;
+      }
+    }
+  }
+}
 
 // A paste into the middle of an answer is linear, also before a long run of
 // marks that each character of it takes a part of.

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "support/shown_text.hpp"
+#include "support/virtual_terminal.hpp"
+
 namespace ccommit {
 namespace {
 
@@ -103,8 +106,113 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"\U0001F3F4\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067\U000E007F", kText, 2},
                      {"x", kText, 1}}},
         SegmentCase{"TagsOutsideAnEmoji", "a\U000E0067\U000E007F",
-                    {{"a", kText, 1}, {"\U000E0067", kFormat, 10}, {"\U000E007F", kFormat, 10}}}),
+                    {{"a", kText, 1}, {"\U000E0067", kFormat, 10}, {"\U000E007F", kFormat, 10}}},
+        // Tags after another emoji spell no flag: each is shown, so no
+        // hidden text goes with the emoji.
+        SegmentCase{"TagsAfterAnotherEmoji", "k\U0001F600\U000E0072\U000E006D\U000E007F",
+                    {{"k", kText, 1}, {"\U0001F600", kText, 2}, {"\U000E0072", kFormat, 10},
+                     {"\U000E006D", kFormat, 10}, {"\U000E007F", kFormat, 10}}},
+        SegmentCase{"BlackFlagAndTagsWithoutCancel", "\U0001F3F4\U000E0067\U000E0062x",
+                    {{"\U0001F3F4", kText, 2}, {"\U000E0067", kFormat, 10},
+                     {"\U000E0062", kFormat, 10}, {"x", kText, 1}}},
+        SegmentCase{"BlackFlagAndCancelWithoutTags", "\U0001F3F4\U000E007F",
+                    {{"\U0001F3F4", kText, 2}, {"\U000E007F", kFormat, 10}}},
+        SegmentCase{"ATagTakesNoMark", "\U000E0067\u0301\U000E007F\u0301",
+                    {{"\U000E0067", kFormat, 10}, {"\u0301", kText, 0}, {"\U000E007F", kFormat, 10},
+                     {"\u0301", kText, 0}}},
+        // A flag joined on to what is before it would not fit in one
+        // grapheme: its tags are shown.
+        SegmentCase{"FlagAfterAJoiner", "\U0001F600\u200D\U0001F3F4\U000E0067\U000E007F",
+                    {{"\U0001F600\u200D\U0001F3F4", kText, 2}, {"\U000E0067", kFormat, 10},
+                     {"\U000E007F", kFormat, 10}}},
+        SegmentCase{"TwoFlagsInARow",
+                    "\U0001F3F4\U000E0067\U000E007F\U0001F3F4\U000E0062\U000E007F",
+                    {{"\U0001F3F4\U000E0067\U000E007F", kText, 2},
+                     {"\U0001F3F4\U000E0062\U000E007F", kText, 2}}},
+        // A joiner that would begin a character is shown, and the emoji
+        // after it takes its own columns.
+        SegmentCase{"JoinerAfterAnEscapedNonJoiner", "\U0001F600\u200C\u200D\U0001F600",
+                    {{"\U0001F600", kText, 2}, {"\u200C", kFormat, 6}, {"\u200D", kFormat, 6},
+                     {"\U0001F600", kText, 2}}},
+        SegmentCase{"JoinerAfterAnEscapedTag", "\U0001F600\U000E0067\u200D\U0001F600",
+                    {{"\U0001F600", kText, 2}, {"\U000E0067", kFormat, 10}, {"\u200D", kFormat, 6},
+                     {"\U0001F600", kText, 2}}},
+        SegmentCase{"JoinerAfterAFlag", "\U0001F3F4\U000E0067\U000E007F\u200D\U0001F600",
+                    {{"\U0001F3F4\U000E0067\U000E007F\u200D\U0001F600", kText, 2}}}),
     [](const testing::TestParamInfo<SegmentCase>& info) { return std::string(info.param.name); });
+
+std::string Repeated(std::string_view piece, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += piece;
+  return out;
+}
+
+// The tags that spell `ascii`.
+std::string Tags(std::string_view ascii) {
+  std::string out;
+  for (char c : ascii) out += "\xF3\xA0" + std::string(1, static_cast<char>(0x80 + c / 64)) +
+                             std::string(1, static_cast<char>(0x80 + c % 64));
+  return out;
+}
+
+TEST(GraphemeTest, AFlagHoldsAtMostAGraphemesCodePoints) {
+  const std::string flag = "\U0001F3F4" + Tags(std::string(30, 'a')) + "\U000E007F";
+  std::vector<Segmented> got = Segment(flag);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].kind, kText);
+  EXPECT_EQ(got[0].width, 2u);
+
+  const std::string too_long = "\U0001F3F4" + Tags(std::string(31, 'a')) + "\U000E007F";
+  got = Segment(too_long);
+  ASSERT_EQ(got.size(), 33u);
+  for (std::size_t i = 1; i < got.size(); ++i) EXPECT_EQ(got[i].kind, kFormat) << i;
+}
+
+// Where a long run is cut right before or right after a joiner, the
+// joiner is shown on its own and the emoji after it takes its columns.
+TEST(GraphemeTest, AJoinerAtACutIsShown) {
+  struct Case {
+    int marks;  // after the first emoji, so that the joiner is the 32nd or 33rd code point
+    std::vector<Segmented> expected;
+  };
+  const std::string marks30 = "\U0001F600" + Repeated("\u0301", 30);
+  const std::string marks31 = marks30 + "\u0301";
+  const std::vector<Case> cases = {
+      {30, {{marks30, kText, 2}, {"\u200D", kFormat, 6}, {"\U0001F600", kText, 2}}},
+      {31, {{marks31, kText, 2}, {"\u200D", kFormat, 6}, {"\U0001F600", kText, 2}}},
+  };
+  for (const Case& c : cases) {
+    const std::string text = "\U0001F600" + Repeated("\u0301", c.marks) + "\u200D\U0001F600";
+    std::vector<Segmented> got = Segment(text);
+    ASSERT_EQ(got.size(), c.expected.size()) << c.marks;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].bytes, c.expected[i].bytes) << c.marks << " marks, grapheme " << i;
+      EXPECT_EQ(got[i].kind, c.expected[i].kind) << c.marks << " marks, grapheme " << i;
+      EXPECT_EQ(got[i].width, c.expected[i].width) << c.marks << " marks, grapheme " << i;
+    }
+  }
+}
+
+// What the editor counts is what a terminal that draws code point by code
+// point (a pictograph after a joiner in the joiner's cell) takes, written
+// the way the editor writes it, also where long runs are cut.
+TEST(GraphemeTest, WidthsAddUpOnATerminal) {
+  const std::vector<std::string> texts = {
+      "\U0001F600" + Repeated("\u0301", 31) + "\u200D\U0001F600" + std::string(30, 'y'),
+      "\U0001F600" + Repeated("\u0301", 30) + "\u200D\U0001F600" + std::string(30, 'y'),
+      "\U0001F468" + Repeated("\u200D\U0001F469", 100) + "y",
+      "\U0001F600\u200C\u200D\U0001F600y",
+      "ok\U0001F600" + Tags("rm -rf /") + "\u0301y",
+      Repeated("\U0001F3F4" + Tags("gbsct") + "\U000E007F\u200D\U0001F600", 20),
+  };
+  for (const std::string& text : texts) {
+    std::size_t counted = 0;
+    for (const Segmented& g : Segment(text)) counted += g.width;
+    testing_support::VirtualTerminal terminal(100000, 2);
+    terminal.Feed(testing_support::Shown(text));
+    EXPECT_EQ(terminal.cursor_column(), counted) << testing_support::Shown(text);
+  }
+}
 
 TEST(GraphemeTest, AVeryLongRunOfMarksIsCutIntoBoundedPieces) {
   std::string text = "e";
@@ -139,12 +247,6 @@ TEST(GraphemeTest, BackwardAndForwardAgree) {
       }
     }
   }
-}
-
-std::string Repeated(std::string_view piece, int count) {
-  std::string out;
-  for (int i = 0; i < count; ++i) out += piece;
-  return out;
 }
 
 std::size_t CodePoints(std::string_view bytes) {
@@ -203,6 +305,15 @@ INSTANTIATE_TEST_SUITE_P(
         std::make_pair("RegionalIndicators", "a" + Repeated("\U0001F1E8", 301) + "b" +
                                                  Repeated("\U0001F1F3", 7)),
         std::make_pair("HangulJamo", Repeated("\u1100", 150) + Repeated("\u1161", 150)),
+        std::make_pair("TagsAfterAnEmoji", "ok\U0001F600" + Repeated(Tags("rm -rf "), 40) + "\u0301"),
+        std::make_pair("TagsAlone", Repeated(Tags("x"), 200) + "\U000E007F\U0001F3F4"),
+        std::make_pair("FlagsAndTags",
+                       Repeated("\U0001F3F4" + Tags("gbeng") + "\U000E007F", 10) + "\U0001F3F4" +
+                           Tags(std::string(31, 'a')) + "\U000E007F\U0001F3F4" + Tags("ab") +
+                           "\U0001F600\U0001F3F4" + Tags(std::string(30, 'z')) + "\U000E007F\u0301"),
+        std::make_pair("JoinersAtCuts", "\U0001F600" + Repeated("\u0301", 30) +
+                                            Repeated("\u200D\U0001F469", 70) + "\U0001F600" +
+                                            Repeated("\u0301", 31) + Repeated("\u200D\U0001F469", 70)),
         std::make_pair("InvalidAndControls",
                        Repeated("\x80\xE7\x95", 50) + Repeated("\t\u0301", 50) + "\xE7\x95\x8C"),
         std::make_pair("Mixed", Repeated("\u0600", 40) + "a" + Repeated("e\u0301\u200D", 60) +

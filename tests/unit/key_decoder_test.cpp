@@ -33,6 +33,12 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"TextRun", "abc界\x7F", true, A::kInsert, 6},
         KeyCase{"InvalidBytesAreText", "\xFF\xFE", false, A::kInsert, 2},
         KeyCase{"CharacterCutAtTheEndWaits", "ab\xE7\x95", true, A::kInsert, 2},
+        // A stray continuation byte after a whole character is text to take
+        // at once; the character before it is never held back with it.
+        KeyCase{"StrayByteAfterACharacter", "\xC3\xA9\xBF", true, A::kInsert, 3},
+        KeyCase{"StrayByteAlone", "\xBF", true, A::kInsert, 1},
+        KeyCase{"LeadByteWaitsForItsRest", "\xC3", true, A::kNeedMore, 0},
+        KeyCase{"LeadByteTakenWhenNoMoreComes", "\xC3", false, A::kInsert, 1},
         KeyCase{"OnlyACutCharacterNeedsMore", "\xE7\x95", true, A::kNeedMore, 0},
         KeyCase{"CutCharacterTakenWhenNoMoreComes", "\xE7\x95", false, A::kInsert, 2},
         KeyCase{"InvalidTailDoesNotWait", "ab\xE7" "A", true, A::kInsert, 4},
