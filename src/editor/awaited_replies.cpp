@@ -1,5 +1,7 @@
 #include "editor/awaited_replies.hpp"
 
+#include <utility>
+
 #include "editor/terminal_reply.hpp"
 
 namespace ccommit {
@@ -24,9 +26,11 @@ AwaitedReplies::Taken AwaitedReplies::Take(std::string_view sequence, TimePoint 
   if (probe_ && probe_->Take(*reply)) {
     taken.reply = true;
     if (probe_->measured() || probe_->answered()) {
-      const TerminalWidths widths = probe_->Widths();
-      taken.widths_changed = widths != widths_;
-      widths_ = widths;
+      ExplainedMeasures explained = probe_->Explained();
+      taken.widths_changed = explained.widths != widths_;
+      widths_ = explained.widths;
+      measured_ = probe_->Measured();
+      unexplained_ = std::move(explained.unexplained);
     }
     if (probe_->answered()) {
       reports_positions_ = probe_->reports_positions();

@@ -4,6 +4,7 @@
 #include <deque>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "editor/line_layout.hpp"
 #include "editor/terminal_widths.hpp"
@@ -59,6 +60,10 @@ class AwaitedReplies {
   bool AsksPosition() const { return reports_positions_; }
   // How the terminal draws, as far as the probe has told.
   const TerminalWidths& widths() const { return widths_; }
+  // What the probe measured so far, and which of its measures no way of
+  // drawing explains (their classes keep the defaults in widths()).
+  const MeasuredColumns& measured() const { return measured_; }
+  const std::vector<UnexplainedMeasure>& unexplained() const { return unexplained_; }
 
  private:
   void Forget(TimePoint now);
@@ -69,6 +74,8 @@ class AwaitedReplies {
   TimePoint probe_until_;
   std::deque<TimePoint> positions_;  // the deadlines of position requests, oldest first
   TerminalWidths widths_;
+  MeasuredColumns measured_;
+  std::vector<UnexplainedMeasure> unexplained_;
   bool reports_positions_ = true;
 };
 

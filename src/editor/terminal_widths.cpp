@@ -1,10 +1,16 @@
 #include "editor/terminal_widths.hpp"
 
+#include "text/pictograph_age.hpp"
 #include "text/utf8.hpp"
 #include "text/width_classes.hpp"
 
 namespace ccommit {
 namespace {
+
+// The most columns a part of a sequence drawn split is taken to fill: a
+// code point that a terminal shows escaped (Vim's terminal shows a joiner
+// as "<200d>", a skin tone it does not know as "<1f3fd>").
+constexpr std::size_t kWidestPart = 8;
 
 struct CodePoints {
   char32_t value[kMaxGraphemeCodePoints];
@@ -24,13 +30,22 @@ CodePoints Decode(std::string_view bytes) {
   return cps;
 }
 
+// The columns of a wide pictograph: by the Unicode version that added it.
+std::size_t PictographColumns(const TerminalWidths& widths, char32_t c) {
+  if (const std::optional<UnicodeVersion> age = WidePictographAge(c)) {
+    for (std::size_t i = kPictographVersionCount; i-- > 0;)
+      if (*age >= kPictographVersions[i]) return widths.added_pictograph[i];
+  }
+  return widths.wide_pictograph;
+}
+
 // The columns of a code point that is drawn in cells of its own, the one
 // after it being `next` (0 at the end).
 std::size_t OwnColumns(const TerminalWidths& widths, char32_t c, char32_t next) {
   const std::size_t width = CodePointWidth(c);
   if (width == 1 && next == kEmojiPresentationSelector && IsPictograph(c))
     return widths.selected_emoji;
-  if (width == 2 && (IsPictograph(c) || IsEmojiModifier(c))) return widths.wide_pictograph;
+  if (width == 2 && (IsPictograph(c) || IsEmojiModifier(c))) return PictographColumns(widths, c);
   if (width == 1 && IsAmbiguousWidth(c)) return widths.ambiguous;
   return width;
 }
@@ -42,15 +57,21 @@ GraphemeCells Whole(std::size_t columns) {
   return cells;
 }
 
-// Code point by code point: a joiner takes `joiner` columns, and every other
-// code point its own columns, a zero-width one joining the run before.
+// Code point by code point: a joiner takes `joiner` columns, a skin-tone
+// modifier after a pictograph what the terminal gives it in an emoji with a
+// skin tone (none when it draws that whole), and every other code point its
+// own columns, a zero-width one joining the run before.
 GraphemeCells Split(const TerminalWidths& widths, const CodePoints& cps, std::size_t joiner) {
   GraphemeCells cells;
   for (std::size_t i = 0; i < cps.count; ++i) {
+    const char32_t c = cps.value[i];
     const char32_t next = i + 1 < cps.count ? cps.value[i + 1] : 0;
-    const std::size_t columns = cps.value[i] == kZeroWidthJoiner
-                                    ? joiner
-                                    : OwnColumns(widths, cps.value[i], next);
+    std::size_t columns = OwnColumns(widths, c, next);
+    if (c == kZeroWidthJoiner) {
+      columns = joiner;
+    } else if (i > 0 && IsEmojiModifier(c)) {
+      columns = widths.with_modifier.whole ? 0 : widths.with_modifier.columns;
+    }
     if (columns > 0 || cells.count == 0) cells.runs[cells.count++] = {cps.offset[i], columns};
   }
   return cells;
@@ -98,41 +119,73 @@ GraphemeCells CellsAs(const TerminalWidths& widths, std::string_view bytes,
   return cells;
 }
 
-TerminalWidths WidthsFromMeasures(const MeasuredColumns& measured) {
-  TerminalWidths widths;
-  const auto one_or_two = [](const std::optional<std::size_t>& m, std::size_t& field) {
-    if (m && (*m == 1 || *m == 2)) field = *m;
+ExplainedMeasures ExplainMeasures(const MeasuredColumns& measured) {
+  ExplainedMeasures explained;
+  TerminalWidths& widths = explained.widths;
+  // Each class in the order of kWidthSamples: `explain(columns)` says
+  // whether a way of drawing explains the measure, and sets the class.
+  std::size_t sample = 0;
+  const auto take = [&](const std::optional<std::size_t>& columns, auto explain) {
+    if (columns && !explain(*columns))
+      explained.unexplained.push_back({kWidthSamples[sample], *columns});
+    ++sample;
   };
-  one_or_two(measured.ambiguous, widths.ambiguous);
-  one_or_two(measured.selected_emoji, widths.selected_emoji);
-  one_or_two(measured.wide_pictograph, widths.wide_pictograph);
+  const auto one_or_two = [](std::size_t& field) {
+    return [&field](std::size_t columns) {
+      if (columns != 1 && columns != 2) return false;
+      field = columns;
+      return true;
+    };
+  };
+  take(measured.ambiguous, one_or_two(widths.ambiguous));
+  take(measured.selected_emoji, one_or_two(widths.selected_emoji));
+  take(measured.wide_pictograph, one_or_two(widths.wide_pictograph));
+  // The sequences' pictographs were all added before 9.0.
   const std::size_t e = widths.wide_pictograph;
-  const auto whole = [](const std::optional<std::size_t>& m, TerminalWidths::Sequence& field) {
-    if (m && (*m == 1 || *m == 2)) field = {true, *m};
-  };
-  if (measured.with_modifier) {
-    if (*measured.with_modifier == 2 * e) {
-      widths.with_modifier = {false, 0};
+  widths.with_modifier = {false, e};
+  take(measured.with_modifier, [&](std::size_t columns) {
+    if (columns == 2 * e) return true;  // the modifier drawn as the pictograph is
+    if (columns == 1 || columns == 2) {
+      widths.with_modifier = {true, columns};
+    } else if (columns > e && columns - e <= kWidestPart) {
+      widths.with_modifier = {false, columns - e};
     } else {
-      whole(measured.with_modifier, widths.with_modifier);
+      return false;
     }
-  }
-  if (measured.joined) {
-    const std::size_t m = *measured.joined;
-    if (m == 3 * e) {
-      widths.joined = {false, 0};
-    } else if (m == 3 * e + 2) {
-      widths.joined = {false, 1};
+    return true;
+  });
+  take(measured.joined, [&](std::size_t columns) {
+    if (columns >= 3 * e && (columns - 3 * e) % 2 == 0 && (columns - 3 * e) / 2 <= kWidestPart) {
+      widths.joined = {false, (columns - 3 * e) / 2};  // each joiner in cells of its own
+    } else if (columns == 1 || columns == 2) {
+      widths.joined = {true, columns};
     } else {
-      whole(measured.joined, widths.joined);
+      return false;
     }
+    return true;
+  });
+  take(measured.flag, [&](std::size_t columns) {
+    if (columns == 1) {
+      widths.flag = {true, 1};
+    } else if (columns > 0 && columns % 2 == 0 && columns / 2 <= kWidestPart) {
+      widths.flag = {false, columns / 2};  // a flag of 2 may also be whole: see WidthProbe
+    } else {
+      return false;
+    }
+    return true;
+  });
+  // A version not measured (or not explained) is drawn as the one before.
+  std::size_t before = e;
+  for (std::size_t i = 0; i < kPictographVersionCount; ++i) {
+    widths.added_pictograph[i] = before;
+    take(measured.added_pictograph[i], one_or_two(widths.added_pictograph[i]));
+    before = widths.added_pictograph[i];
   }
-  if (measured.flag) {
-    if (*measured.flag == 4) widths.flag = {false, 2};
-    if (*measured.flag == 2) widths.flag = {false, 1};
-    if (*measured.flag == 1) widths.flag = {true, 1};
-  }
-  return widths;
+  return explained;
+}
+
+TerminalWidths WidthsFromMeasures(const MeasuredColumns& measured) {
+  return ExplainMeasures(measured).widths;
 }
 
 }  // namespace ccommit

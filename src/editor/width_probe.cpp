@@ -40,13 +40,21 @@ bool WidthProbe::Take(const TerminalReply& reply) {
   return false;
 }
 
-TerminalWidths WidthProbe::Widths() const {
-  TerminalWidths widths = WidthsFromMeasures(
-      {columns_[0], columns_[1], columns_[2], columns_[3], columns_[4], columns_[5]});
+MeasuredColumns WidthProbe::Measured() const {
+  MeasuredColumns measured{columns_[0], columns_[1], columns_[2], columns_[3], columns_[4],
+                           columns_[5]};
+  for (std::size_t i = 0; i < kPictographVersionCount; ++i)
+    measured.added_pictograph[i] = columns_[kClassSamples + i];
+  return measured;
+}
+
+ExplainedMeasures WidthProbe::Explained() const {
+  ExplainedMeasures explained = ExplainMeasures(Measured());
   // A terminal that keeps grapheme clusters together draws a flag whole.
+  TerminalWidths& widths = explained.widths;
   const bool clusters = cluster_mode_ && (*cluster_mode_ == 1 || *cluster_mode_ == 3);
   if (clusters && !widths.flag.whole && widths.flag.columns == 1) widths.flag = {true, 2};
-  return widths;
+  return explained;
 }
 
 }  // namespace ccommit

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <iterator>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -14,7 +13,9 @@ namespace ccommit {
 // Asks the terminal, once, how wide it draws the characters that terminals
 // disagree on: a cursor position request from the start of the cursor's row
 // first, then each sample drawn from there and followed by a cursor position
-// request, whose reply tells how far it took the cursor; then the row is
+// request, whose reply tells how far it took the cursor (kWidthSamples: one
+// of each class, and a pictograph of each Unicode version that added wide
+// ones, which tells how old the terminal's width table is); then the row is
 // erased, the grapheme cluster mode (2027) is asked for, and a device
 // attributes request, which every terminal answers, fences the lot: once
 // its reply is in, nothing more of the probe comes.
@@ -38,11 +39,17 @@ class WidthProbe {
   // Whether the terminal answers cursor position requests: known once the
   // probe is answered.
   bool reports_positions() const { return reports_ > 0; }
-  // The widths that the replies tell of, defaults where they told nothing.
-  TerminalWidths Widths() const;
+  // The columns that the replies told for each sample.
+  MeasuredColumns Measured() const;
+  // The widths that the replies tell of, defaults where they told nothing
+  // or what no way of drawing explains, and the measures left unexplained.
+  ExplainedMeasures Explained() const;
+  TerminalWidths Widths() const { return Explained().widths; }
 
  private:
-  static constexpr std::size_t kSamples = std::size(kWidthSamples);
+  static constexpr std::size_t kSamples = kWidthSampleCount;
+  // The samples of MeasuredColumns' classes, before the versions' ones.
+  static constexpr std::size_t kClassSamples = kSamples - kPictographVersionCount;
   static constexpr std::size_t kGraphemeClusterMode = 2027;
 
   std::optional<std::size_t> row_;  // of the first report, once it is in

@@ -26,21 +26,36 @@ Step AskPosition(int at) { return {Step::kAskPosition, at}; }
 Step Reply(int at, std::string_view bytes) { return {Step::kRead, at, bytes, true}; }
 Step Key(int at, std::string_view bytes) { return {Step::kRead, at, bytes, false}; }
 
-// A terminal's whole answer to the probe on row 5: “ in 1 column, ❤️ in 1,
-// 😀 in 2, 👍🏽 in 4, 👨‍👩‍👧 in 6, a flag in 2.
+// A terminal's whole answer to the probe on row 5: where the row starts,
+// “ in 1 column, ❤️ in 1, 😀 in 2, 👍🏽 in 4, 👨‍👩‍👧 in 6, a flag in 2, the
+// pictographs of Unicode 9.0 to 12.0 in 2 and of 13.0 to 15.0 in 1; then
+// the grapheme cluster mode and the fence.
 const std::vector<std::string_view> kProbeAnswer = {
-    "\x1b[5;1R", "\x1b[5;2R", "\x1b[5;2R", "\x1b[5;3R", "\x1b[5;5R", "\x1b[5;7R", "\x1b[5;3R",
-    "\x1b[?2027;0$y", "\x1b[?62;22c"};
+    "\x1b[5;1R", "\x1b[5;2R", "\x1b[5;2R", "\x1b[5;3R", "\x1b[5;5R", "\x1b[5;7R",
+    "\x1b[5;3R", "\x1b[5;3R", "\x1b[5;3R", "\x1b[5;3R", "\x1b[5;3R", "\x1b[5;2R",
+    "\x1b[5;2R", "\x1b[5;2R", "\x1b[?2027;0$y", "\x1b[?62;22c"};
+// The position reports, the mode's and the fence's.
+constexpr std::size_t kReports = 1 + kWidthSampleCount;
+constexpr std::size_t kMode = kReports;
+constexpr std::size_t kFence = kReports + 1;
 const TerminalWidths kProbeWidths = [] {
   TerminalWidths widths;
-  widths.with_modifier = {false, 0};
   widths.joined = {false, 0};
+  for (std::size_t i = 4; i < kPictographVersionCount; ++i) widths.added_pictograph[i] = 1;
   return widths;
 }();
 
 std::vector<Step> ProbeAnswerAt(int at) {
   std::vector<Step> steps;
   for (std::string_view reply : kProbeAnswer) steps.push_back(Reply(at, reply));
+  return steps;
+}
+
+// The position reports alone, as from a terminal that never answers the
+// other requests.
+std::vector<Step> PositionsAt(int at) {
+  std::vector<Step> steps = ProbeAnswerAt(at);
+  steps.resize(kReports);
   return steps;
 }
 
@@ -65,20 +80,18 @@ const Case kCases[] = {
     {"never answered", {AskWidths(0)}, false, std::nullopt, 500},
     {"answered after the wait: every late reply is a key",
      {AskWidths(0), Key(600, kProbeAnswer[0]), Key(600, kProbeAnswer[1]),
-      Key(600, kProbeAnswer[8])},
+      Key(600, kProbeAnswer[kFence])},
      false, std::nullopt, -1},
     {"look-alike keys before the replies shift nothing",
      Join({{AskWidths(0), Key(5, kShiftF3), Key(6, "\x1b[1;8R")}, ProbeAnswerAt(20)}), true,
      std::nullopt, -1},
     {"positions but no fence: measured, due until the wait ends",
-     Join({{AskWidths(0)},
-           {Reply(20, kProbeAnswer[0]), Reply(20, kProbeAnswer[1]), Reply(20, kProbeAnswer[2]),
-            Reply(20, kProbeAnswer[3]), Reply(20, kProbeAnswer[4]), Reply(20, kProbeAnswer[5]),
-            Reply(20, kProbeAnswer[6])}}),
-     true, std::nullopt, 500},
+     Join({{AskWidths(0)}, PositionsAt(20)}), true, std::nullopt, 500},
+    {"positions but no fence, then a key like a report: a key",
+     Join({{AskWidths(0)}, PositionsAt(20), {Key(30, kShiftF3)}}), true, std::nullopt, 500},
     {"doubled: the second answer is keys",
      Join({{AskWidths(0)}, ProbeAnswerAt(20),
-           {Key(21, kProbeAnswer[0]), Key(21, kProbeAnswer[1]), Key(21, kProbeAnswer[8])}}),
+           {Key(21, kProbeAnswer[0]), Key(21, kProbeAnswer[1]), Key(21, kProbeAnswer[kFence])}}),
      true, std::nullopt, -1},
     {"a resize's report after the probe's", Join({{AskWidths(0), AskPosition(10)},
                                                   ProbeAnswerAt(20), {Reply(20, "\x1b[7;9R")}}),
@@ -134,13 +147,31 @@ TEST(AwaitedReplies, WidthsAreKnownAsSoonAsTheLastSampleIsMeasured) {
   AwaitedReplies replies;
   const AwaitedReplies::TimePoint start{};
   replies.AskWidths(start);
-  for (std::size_t i = 0; i + 1 < 7; ++i)
+  for (std::size_t i = 0; i + 1 < kReports; ++i)
     EXPECT_FALSE(replies.Take(kProbeAnswer[i], start).widths_changed);
-  EXPECT_TRUE(replies.Take(kProbeAnswer[6], start).widths_changed);
+  EXPECT_TRUE(replies.Take(kProbeAnswer[kReports - 1], start).widths_changed);
   // A terminal that keeps clusters together draws flags whole: told again.
   EXPECT_TRUE(replies.Take("\x1b[?2027;1$y", start).widths_changed);
-  EXPECT_FALSE(replies.Take(kProbeAnswer[8], start).widths_changed);
+  EXPECT_FALSE(replies.Take(kProbeAnswer[kFence], start).widths_changed);
   EXPECT_EQ(replies.widths().flag, (TerminalWidths::Sequence{true, 2}));
+  EXPECT_EQ(replies.measured().added_pictograph[4], 1u);
+  EXPECT_TRUE(replies.unexplained().empty());
+}
+
+TEST(AwaitedReplies, MeasuresNoWayOfDrawingExplainsAreKeptToBeTold) {
+  // As Vim's terminal: a joiner shown as "<200d>" (👨‍👩‍👧 in 18), and a flag
+  // in 3; no fence.
+  std::vector<std::string_view> answer(kProbeAnswer.begin(), kProbeAnswer.begin() + kReports);
+  answer[5] = "\x1b[5;19R";
+  answer[6] = "\x1b[5;4R";
+  AwaitedReplies replies;
+  const AwaitedReplies::TimePoint start{};
+  replies.AskWidths(start);
+  for (std::string_view reply : answer) EXPECT_TRUE(replies.Take(reply, start).reply);
+  EXPECT_EQ(replies.widths().joined, (TerminalWidths::Sequence{false, 6}));
+  EXPECT_EQ(replies.widths().flag, TerminalWidths{}.flag);
+  EXPECT_EQ(replies.measured().flag, 3u);
+  EXPECT_EQ(replies.unexplained(), (std::vector<UnexplainedMeasure>{{kWidthSamples[5], 3}}));
 }
 
 TEST(AwaitedReplies, ACutSequenceMayBeAReplyOnlyWhileOneIsDue) {
@@ -160,7 +191,7 @@ TEST(AwaitedReplies, ATerminalThatDoesNotReportPositionsIsNotAskedAfterAResize) 
   const AwaitedReplies::TimePoint start{};
   EXPECT_TRUE(replies.AsksPosition());  // not known yet
   replies.AskWidths(start);
-  replies.Take("\x1b[?2027;0$y", start);
+  replies.Take(kProbeAnswer[kMode], start);
   replies.Take("\x1b[?1;2c", start);
   EXPECT_FALSE(replies.AsksPosition());
   EXPECT_FALSE(replies.Due(start));

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "editor/line_layout.hpp"
 #include "editor/terminal_reply.hpp"
 #include "editor/width_probe.hpp"
 
@@ -67,9 +71,153 @@ TEST(TerminalWidths, GraphemesAreDrawnAsTheMeasuresTell) {
   }
 }
 
-TEST(TerminalWidths, MeasuresNoWayOfDrawingExplainsKeepTheDefaults) {
-  const TerminalWidths widths = WidthsFromMeasures({0, 3, 5, 7, 5, 3});
-  EXPECT_EQ(widths, TerminalWidths{});
+// Columns measured for the pictographs of each Unicode version from 9.0 on
+// (🤣 🤩 🥰 🥱 🥲 🫠 🫨).
+using VersionMeasures = std::array<std::optional<std::size_t>, kPictographVersionCount>;
+
+// Terminals whose width tables are of different Unicode versions, and how
+// each draws pictographs of every version: 😀 (6.1) 🤣 (9.0) 🥺 (11.0)
+// 🦩 (12.0) 🥲 (13.0) 🫠 🫡 (14.0) 🩷 🪿 (15.0).
+struct TableVersion {
+  const char* name;
+  std::optional<std::size_t> wide_pictograph;
+  VersionMeasures added;
+  Runs pictographs;
+};
+
+const TableVersion kTableVersions[] = {
+    {"nothing measured: utf8proc's", std::nullopt, {}, {2, 2, 2, 2, 2, 2, 2, 2, 2}},
+    {"Unicode 6, xterm.js's own", 1, {1, 1, 1, 1, 1, 1, 1}, {1, 1, 1, 1, 1, 1, 1, 1, 1}},
+    // xterm.js's "11" table has 12.0's pictographs too (🥱 🦩).
+    {"Unicode 11 as in xterm.js", 2, {2, 2, 2, 2, 1, 1, 1}, {2, 2, 2, 2, 1, 1, 1, 1, 1}},
+    {"Unicode 13", 2, {2, 2, 2, 2, 2, 1, 1}, {2, 2, 2, 2, 2, 1, 1, 1, 1}},
+    {"Unicode 15", 2, {2, 2, 2, 2, 2, 2, 2}, {2, 2, 2, 2, 2, 2, 2, 2, 2}},
+    // A table patched by hand: each version is drawn as its own sample.
+    {"12.0 missing", 2, {2, 2, 2, 1, 2, 2, 2}, {2, 2, 2, 1, 2, 2, 2, 2, 2}},
+    // Versions not measured are drawn as the one before.
+    {"only the older samples", 1, {}, {1, 1, 1, 1, 1, 1, 1, 1, 1}},
+    {"up to 13.0 only", 2, {2, 2, 2, 2, 1}, {2, 2, 2, 2, 1, 1, 1, 1, 1}},
+};
+
+TEST(TerminalWidths, PictographsNewerThanTheTerminalsTableTakeOneColumn) {
+  const std::string_view pictographs[] = {
+      "\U0001F600", "\U0001F923", "\U0001F97A", "\U0001F9A9", "\U0001F972",
+      "\U0001FAE0", "\U0001FAE1", "\U0001FA77", "\U0001FABF"};
+  for (const TableVersion& t : kTableVersions) {
+    SCOPED_TRACE(t.name);
+    MeasuredColumns measured;
+    measured.wide_pictograph = t.wide_pictograph;
+    measured.added_pictograph = t.added;
+    const TerminalWidths widths = WidthsFromMeasures(measured);
+    Runs drawn;
+    for (std::string_view p : pictographs) {
+      const Runs runs = RunWidths(widths, p);
+      ASSERT_EQ(runs.size(), 1u) << p;
+      drawn.push_back(runs[0]);
+    }
+    EXPECT_EQ(drawn, t.pictographs);
+    // CJK characters are wide in every table.
+    EXPECT_EQ(RunWidths(widths, "\u4E2D"), Runs{2});
+    EXPECT_EQ(RunWidths(widths, "\U00020000"), Runs{2});
+  }
+}
+
+TEST(TerminalWidths, NothingMeasuredIsUtf8procsWidths) {
+  EXPECT_EQ(WidthsFromMeasures({}), TerminalWidths{});
+}
+
+// Sequences drawn split, part by part, at the widths measured: a joiner in
+// any number of cells, skin tones and regional indicators at one or two.
+struct SplitCase {
+  const char* name;
+  MeasuredColumns measured;
+  Runs family, modified, flag, person_joined;
+};
+
+const SplitCase kSplitCases[] = {
+    {"joiner 0", {1, 1, 2, 4, 6, 4}, {2, 2, 2}, {2, 2}, {2, 2}, {2, 2, 2}},
+    {"joiner 1", {1, 1, 2, 4, 8, 4}, {2, 1, 2, 1, 2}, {2, 2}, {2, 2}, {2, 2, 1, 2}},
+    {"joiner 2", {1, 1, 2, 4, 10, 4}, {2, 2, 2, 2, 2}, {2, 2}, {2, 2}, {2, 2, 2, 2}},
+    // Vim's terminal shows the joiner as "<200d>".
+    {"joiner 6", {1, 1, 2, 4, 18, 4}, {2, 6, 2, 6, 2}, {2, 2}, {2, 2}, {2, 2, 6, 2}},
+    {"narrow emoji, joiner 6", {1, 1, 1, 2, 15, 2}, {1, 6, 1, 6, 1}, {1, 1}, {1, 1},
+     {1, 1, 6, 1}},
+    {"skin tone 1, indicator 1", {1, 1, 2, 3, 6, 2}, {2, 2, 2}, {2, 1}, {1, 1}, {2, 1, 2}},
+    {"narrow emoji, skin tone 2", {1, 1, 1, 3, 3, 4}, {1, 1, 1}, {1, 2}, {2, 2}, {1, 2, 1}},
+    // A skin tone drawn whole with its emoji joins it in a joined one too.
+    {"skin tone joining", {1, 1, 2, 2, 10, 2}, {2, 2, 2, 2, 2}, {2}, {1, 1}, {2, 2, 2}},
+    // "<1f1ef>"
+    {"indicators shown escaped", {1, 1, 2, 4, 6, 14}, {2, 2, 2}, {2, 2}, {7, 7}, {2, 2, 2}},
+};
+
+TEST(TerminalWidths, SequencesAreSplitAtTheWidthsOfTheirParts) {
+  for (const SplitCase& c : kSplitCases) {
+    SCOPED_TRACE(c.name);
+    const ExplainedMeasures explained = ExplainMeasures(c.measured);
+    EXPECT_TRUE(explained.unexplained.empty());
+    const TerminalWidths& widths = explained.widths;
+    EXPECT_EQ(RunWidths(widths, "\U0001F469\u200D\U0001F469\u200D\U0001F466"), c.family);
+    EXPECT_EQ(RunWidths(widths, "\U0001F44B\U0001F3FF"), c.modified);  // 👋🏿
+    EXPECT_EQ(RunWidths(widths, "\U0001F1EF\U0001F1F5"), c.flag);      // 🇯🇵
+    // 🧑🏽‍💻: a skin tone inside a joined sequence.
+    EXPECT_EQ(RunWidths(widths, "\U0001F9D1\U0001F3FD\u200D\U0001F4BB"), c.person_joined);
+  }
+}
+
+TEST(TerminalWidths, AJoinerWiderThanWhatIsLeftOfTheRowWrapsWhole) {
+  MeasuredColumns vim;
+  vim.wide_pictograph = 2;
+  vim.joined = 18;
+  const TerminalWidths widths = WidthsFromMeasures(vim);
+  const std::string family = "\U0001F468\u200D\U0001F469\u200D\U0001F467";
+  std::vector<std::pair<ScreenPoint, std::size_t>> cells;
+  const Placement placed = PlaceTextCells(
+      {0, 6}, family, NextGrapheme(family, 0), widths, 10,
+      [&](ScreenPoint at, std::string_view, std::size_t columns) { cells.push_back({at, columns}); });
+  // 👨 at 6..7; the joiner does not fit in 8..9; 👩 after it; the second
+  // joiner does not fit either.
+  const std::vector<std::pair<ScreenPoint, std::size_t>> expected = {
+      {{0, 6}, 2}, {{1, 0}, 6}, {{1, 6}, 2}, {{2, 0}, 6}, {{2, 6}, 2}};
+  ASSERT_EQ(cells.size(), expected.size());
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    EXPECT_EQ(cells[i].first, expected[i].first) << i;
+    EXPECT_EQ(cells[i].second, expected[i].second) << i;
+  }
+  EXPECT_EQ(placed.start, (ScreenPoint{0, 6}));
+  EXPECT_EQ(placed.end, (ScreenPoint{2, 8}));
+}
+
+// Measures that no way of drawing explains: each is told, and its class
+// keeps the default (or, for a Unicode version, the version before's).
+struct UnexplainedCase {
+  const char* name;
+  MeasuredColumns measured;
+  std::vector<UnexplainedMeasure> unexplained;
+};
+
+const UnexplainedCase kUnexplainedCases[] = {
+    {"every class",
+     {0, 3, 5, 0, 5, 3},
+     {{kWidthSamples[0], 0}, {kWidthSamples[1], 3}, {kWidthSamples[2], 5}, {kWidthSamples[3], 0},
+      {kWidthSamples[4], 5}, {kWidthSamples[5], 3}}},
+    {"a joiner in half a cell", {1, 1, 2, 4, 7, 4}, {{kWidthSamples[4], 7}}},
+    {"a joiner wider than any escaped form", {1, 1, 2, 4, 6 + 2 * 9, 4}, {{kWidthSamples[4], 24}}},
+    {"a version's pictograph in three",
+     {1, 1, 2, 4, 6, 4, {2, 2, 3, 2, 2, 1, 1}},
+     {{kWidthSamples[8], 3}}},
+    {"all explained", {2, 2, 2, 2, 2, 2, {2, 2, 2, 2, 2, 2, 2}}, {}},
+};
+
+TEST(TerminalWidths, MeasuresNoWayOfDrawingExplainsAreToldAndKeepTheDefaults) {
+  for (const UnexplainedCase& c : kUnexplainedCases) {
+    SCOPED_TRACE(c.name);
+    const ExplainedMeasures explained = ExplainMeasures(c.measured);
+    EXPECT_EQ(explained.unexplained, c.unexplained);
+  }
+  EXPECT_EQ(ExplainMeasures(kUnexplainedCases[0].measured).widths, TerminalWidths{});
+  const TerminalWidths three = ExplainMeasures(kUnexplainedCases[3].measured).widths;
+  EXPECT_EQ(three.added_pictograph[2], 2u);  // 11.0 as 10.0
+  EXPECT_EQ(three.joined, (TerminalWidths::Sequence{false, 0}));
 }
 
 TEST(TerminalReply, RepliesAreToldFromKeys) {
@@ -114,11 +262,11 @@ const TerminalReply kFence{TerminalReply::Kind::kDeviceAttributes, 0, 0, 0, 0};
 TEST(WidthProbe, TakesItsRepliesUpToTheFenceAndNothingAfter) {
   WidthProbe probe;
   EXPECT_TRUE(probe.Take(CursorAt(1)));  // where the samples start
-  for (std::size_t column : {3, 3, 3, 3, 3}) EXPECT_TRUE(probe.Take(CursorAt(column)));
+  for (std::size_t i = 0; i + 1 < kWidthSampleCount; ++i) EXPECT_TRUE(probe.Take(CursorAt(3)));
   EXPECT_FALSE(probe.measured());
   EXPECT_TRUE(probe.Take(CursorAt(3)));
   EXPECT_TRUE(probe.measured());
-  EXPECT_FALSE(probe.Take(CursorAt(7)));  // an eighth report is someone else's
+  EXPECT_FALSE(probe.Take(CursorAt(7)));  // a report more is someone else's
   EXPECT_FALSE(probe.answered());
   EXPECT_TRUE(probe.Take({TerminalReply::Kind::kModeReport, 0, 0, 2027, 4}));
   EXPECT_TRUE(probe.Take(kFence));
@@ -139,7 +287,7 @@ TEST(WidthProbe, ATerminalThatOnlyAnswersTheFenceKeepsTheDefaults) {
 
 TEST(WidthProbe, ATerminalThatKeepsClustersDrawsFlagsWhole) {
   WidthProbe probe;
-  for (std::size_t column : {1, 2, 3, 3, 3, 3, 3}) probe.Take(CursorAt(column));
+  for (std::size_t column : {1, 2, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3}) probe.Take(CursorAt(column));
   probe.Take({TerminalReply::Kind::kModeReport, 0, 0, 2027, 1});
   probe.Take(kFence);
   EXPECT_EQ(probe.Widths().flag, (TerminalWidths::Sequence{true, 2}));
@@ -153,9 +301,24 @@ TEST(WidthProbe, ReportsThatCannotBeItsOwnAreKeys) {
   EXPECT_TRUE(probe.Take(CursorAt(1)));
   // The samples are all drawn on the first report's row.
   EXPECT_FALSE(probe.Take({TerminalReply::Kind::kCursorPosition, 1, 2, 0, 0}));
-  for (std::size_t column : {2, 3, 3, 5, 7, 3}) EXPECT_TRUE(probe.Take(CursorAt(column)));
+  for (std::size_t column : {2, 3, 3, 5, 7, 3, 3, 3, 3, 3, 2, 2, 2})
+    EXPECT_TRUE(probe.Take(CursorAt(column)));
   EXPECT_EQ(probe.Widths().ambiguous, 1u);
   EXPECT_EQ(probe.Widths().joined, (TerminalWidths::Sequence{false, 0}));
+}
+
+TEST(WidthProbe, TellsWhatItMeasuredAndWhatNoWayOfDrawingExplains) {
+  // As Vim's terminal: a joiner shown as "<200d>", and a flag in three.
+  WidthProbe probe;
+  for (std::size_t column : {1, 2, 2, 3, 5, 19, 4, 3, 3, 3, 3, 3, 3, 3}) probe.Take(CursorAt(column));
+  ASSERT_TRUE(probe.measured());
+  const MeasuredColumns measured = probe.Measured();
+  EXPECT_EQ(measured.joined, 18u);
+  EXPECT_EQ(measured.added_pictograph[kPictographVersionCount - 1], 2u);
+  const ExplainedMeasures explained = probe.Explained();
+  EXPECT_EQ(explained.widths.joined, (TerminalWidths::Sequence{false, 6}));
+  EXPECT_EQ(explained.widths.flag, TerminalWidths{}.flag);
+  EXPECT_EQ(explained.unexplained, (std::vector<UnexplainedMeasure>{{kWidthSamples[5], 3}}));
 }
 
 TEST(WidthProbe, TheRequestDrawsEachSampleFromTheRowStartThenErasesTheRow) {
@@ -167,7 +330,7 @@ TEST(WidthProbe, TheRequestDrawsEachSampleFromTheRowStartThenErasesTheRow) {
     EXPECT_NE(request.find(drawn), std::string::npos);
     ++samples;
   }
-  EXPECT_EQ(samples, 6u);
+  EXPECT_EQ(samples, 13u);
   // The row is erased before anything else is asked, and the fence is last.
   EXPECT_LT(request.rfind("\r\x1b[K"), request.find("\x1b[?2027$p"));
   EXPECT_EQ(request.substr(request.size() - 3), "\x1b[c");
