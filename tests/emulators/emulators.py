@@ -2,6 +2,7 @@
 
 import screen_driver
 import terminals
+import tmux_driver
 import vte_driver
 import xtermjs_driver
 
@@ -9,6 +10,7 @@ DRIVERS = {
     "xtermjs": xtermjs_driver,
     "vte": vte_driver,
     "screen": screen_driver,
+    "tmux": tmux_driver,
 }
 
 ALL = [(emulator, configuration)
