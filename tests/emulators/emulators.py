@@ -1,5 +1,6 @@
 """The emulators and their configurations, by name."""
 
+import nvim_driver
 import screen_driver
 import terminals
 import tmux_driver
@@ -11,6 +12,7 @@ DRIVERS = {
     "vte": vte_driver,
     "screen": screen_driver,
     "tmux": tmux_driver,
+    "nvim": nvim_driver,
 }
 
 ALL = [(emulator, configuration)
