@@ -1,5 +1,6 @@
 """The emulators and their configurations, by name."""
 
+import emacs_term_driver
 import nvim_driver
 import screen_driver
 import terminals
@@ -13,6 +14,7 @@ DRIVERS = {
     "screen": screen_driver,
     "tmux": tmux_driver,
     "nvim": nvim_driver,
+    "emacs-term": emacs_term_driver,
 }
 
 ALL = [(emulator, configuration)
