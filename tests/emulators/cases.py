@@ -32,6 +32,18 @@ def emoji_case(name, emoji):
     ])
 
 
+# A pictograph of each Unicode version from 6.0 to 15.0, in order (6.0,
+# 6.1, 7.0, 8.0, 9.0, 10.0, 11.0, 12.0, 13.0, 14.0 twice, 15.0 twice):
+# terminals draw those newer than their width table in one column.
+EMOJI_BY_VERSION = "😁 😀 🖖 🤔 🤣 🤩 🥺 🦩 🥲 🫠 🫡 🩷 🪿"
+
+# Past the end of the first row after the body's 32-column prompt at 80
+# columns: 75 columns, typed a key at a time.
+KEY_BY_KEY = "修复登录问题abc" * 5
+
+# 60 CJK characters: three rows at 50 columns, four at 40.
+CJK_60 = "登录页面记住我选项修复" * 5 + "附带测试用"
+
 # Three rows and more at 60 columns after the body's 32-column prompt.
 WRAPPED = "登录页的“记住我”选项……在 Safari 中不生效—已修复·附测试 " * 3
 
@@ -62,6 +74,43 @@ CASES = [
         Press("End"),
         Type("尾"),
     ], columns=60),
+    Case("emoji_of_each_unicode_version", SUBJECT_PROMPT, [
+        Type(EMOJI_BY_VERSION),
+        Press("Left", 25),  # to the start, over each emoji and space
+        Press("Right", 9),   # after the 9.0 one
+        Press("Backspace"),  # which goes
+        Type("🤣"),
+        Press("End"),
+        Type("!"),
+    ]),
+    Case("typed_key_by_key_then_shrunk", BODY_PROMPT,
+         [Type(key) for key in KEY_BY_KEY] + [
+             Resize(50, 24),
+             Type("界"),
+             Press("End"),
+             Type("尾"),
+         ]),
+] + [
+    Case(f"cjk_60_left_10_shrunk_to_{columns}", BODY_PROMPT, [
+        Type(CJK_60),
+        Press("Left", 10),
+        Resize(columns, 24),
+        Type("界"),
+        Press("End"),
+        Type("尾"),
+    ]) for columns in (50, 40)
+] + [
+    Case("narrow_edit_widen_end_narrow", BODY_PROMPT, [
+        Type(CJK_60),
+        Resize(50, 24),
+        Press("Home"),
+        Press("Right", 3),
+        Type("改"),
+        Resize(80, 24),
+        Press("End"),
+        Resize(50, 24),
+        Type("尾"),
+    ]),
     Case("tall_answer_edited_near_its_start", BODY_PROMPT, [
         Type(TALL),
         Press("Home"),

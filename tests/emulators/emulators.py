@@ -1,7 +1,10 @@
 """The emulators and their configurations, by name."""
 
+import emacs_term_driver
+import nvim_driver
 import screen_driver
 import terminals
+import tmux_driver
 import vte_driver
 import xtermjs_driver
 
@@ -9,6 +12,9 @@ DRIVERS = {
     "xtermjs": xtermjs_driver,
     "vte": vte_driver,
     "screen": screen_driver,
+    "tmux": tmux_driver,
+    "nvim": nvim_driver,
+    "emacs-term": emacs_term_driver,
 }
 
 ALL = [(emulator, configuration)

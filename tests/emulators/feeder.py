@@ -1,10 +1,11 @@
 """The program of a reference terminal: writes what comes on a FIFO to its
 terminal as it stands (no newline translation), and after each piece asks
 the terminal where its cursor is, so that the answer tells the terminal has
-drawn the piece; then writes "." to the second FIFO.
+drawn the piece; then writes "." to the second FIFO (with --reply, the
+answer and then ".", for a terminal whose cursor cannot be read otherwise).
 
 Each piece comes as a 4-byte big-endian length and that many bytes.
-Usage: feeder.py REQUESTS DONE
+Usage: feeder.py REQUESTS DONE [--reply]
 """
 
 import os
@@ -38,7 +39,7 @@ def main():
             if not chunk:
                 return
             reply += chunk
-        done.write(b".")
+        done.write((reply if sys.argv[3:] == ["--reply"] else b"") + b".")
 
 
 if __name__ == "__main__":

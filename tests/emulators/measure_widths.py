@@ -1,4 +1,4 @@
-"""Measures, in every emulator configuration (and in tmux, for comparison),
+"""Measures, in every emulator configuration,
 how far each character of width_probe.py moves the cursor, what the terminal
 answers to ESC [ ? 2027 $ p and ESC [ c, and whether it reflows wrapped rows
 when it gets narrower and wider. Writes a Markdown table.
@@ -9,7 +9,6 @@ Usage: /usr/bin/python3 measure_widths.py [OUTPUT.md]   (default: stdout)
 import json
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
@@ -66,50 +65,6 @@ def trimmed_rows(snapshot):
     return terminals.trimmed(snapshot.rows)
 
 
-class TmuxProbe:
-    """tmux, for comparison: the probe in a detached session."""
-
-    name = "tmux"
-    configuration = "default"
-
-    def __init__(self, scratch):
-        self.scratch = scratch
-        self.socket = os.path.join(scratch, "tmux-socket")
-
-    def tmux(self, *arguments):
-        return subprocess.run(["tmux", "-S", self.socket, "-f", "/dev/null"] + list(arguments),
-                              capture_output=True, text=True, timeout=30)
-
-    def measure(self):
-        results = os.path.join(self.scratch, "tmux-probe.json")
-        self.tmux("new-session", "-d", "-x", "80", "-y", "24",
-                  f"LANG=C.UTF-8 /usr/bin/python3 {PROBE} {results}; sleep 1000")
-        terminals.wait_until(lambda: os.path.exists(results), bool, 30, "the probe in tmux")
-        with open(results) as file:
-            found = json.load(file)
-        self.tmux("kill-server")
-        return found
-
-    def reflow(self):
-        verdicts = []
-        for after, where in (("\r\n", "cursor below"), ("", "cursor at the end")):
-            self.socket += "x"  # a server of its own for each
-            self.tmux("new-session", "-d", "-x", "20", "-y", "6",
-                      f"printf '{WRAPPED.decode()}{after}'; sleep 1000")
-            terminals.wait_until(lambda: self.tmux("capture-pane", "-p").stdout, lambda t: "abc" in t,
-                                 30, "tmux to show the letters")
-            rows = {}
-            for columns in (15, 40):
-                self.tmux("resize-window", "-x", str(columns), "-y", "6")
-                rows[columns] = terminals.trimmed(
-                    self.tmux("capture-pane", "-p").stdout.split("\n"))
-            narrower = "reflows" if rows[15][:2] == ["abcdefghijabcde", "fghijabcdefghij"] else "cuts"
-            wider = "rejoins" if WRAPPED.decode() in rows[40] else "keeps rows"
-            verdicts.append(f"{where}: narrower {narrower} {rows[15]}, wider {wider} {rows[40]}")
-            self.tmux("kill-server")
-        return "; ".join(verdicts)
-
-
 def main():
     scratch = tempfile.mkdtemp(prefix="ccommit-widths-")
     found = []  # (terminal, configuration, probe results, reflow)
@@ -127,9 +82,6 @@ def main():
             finally:
                 driver.stop()
             found.append((driver.name, configuration, results, reflow))
-        if shutil.which("tmux"):
-            tmux = TmuxProbe(scratch)
-            found.append(("tmux", "default", tmux.measure(), tmux.reflow()))
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
 

@@ -27,6 +27,7 @@ import signal
 import sys
 import tempfile
 import time
+import unicodedata
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -282,6 +283,121 @@ CASES = [
 ]
 
 
+class CursorModel:
+    """A terminal that answers cursor-position requests and nothing else,
+    as Emacs term and other small terminals do: it follows the column of
+    its cursor through what the tool writes, drawing each code point on its
+    own (wide and fullwidth ones in two columns, marks, joiners and
+    selectors in none, all else in one: a joined family in six columns, a
+    skin-toned thumb in four), and answers ESC [ 6 n at once. It never
+    answers ESC [ c (nor a mode request)."""
+
+    CSI = re.compile(r"\x1b\[([0-9;?]*)([ -/]*[@-~])")
+
+    def __init__(self, process):
+        self.process = process
+        self.column = 0
+        self.pending = ""
+        self.decoder = __import__("codecs").getincrementaldecoder("utf-8")("replace")
+
+    @staticmethod
+    def width(character):
+        if unicodedata.category(character) in ("Mn", "Me", "Cf") or \
+                "\ufe00" <= character <= "\ufe0f":
+            return 0
+        return 2 if unicodedata.east_asian_width(character) in ("W", "F") else 1
+
+    def feed(self, data):
+        text = self.pending + self.decoder.decode(data)
+        self.pending = ""
+        at = 0
+        while at < len(text):
+            character = text[at]
+            if character == "\x1b":
+                found = self.CSI.match(text, at)
+                if not found:
+                    if len(text) - at < 16:
+                        self.pending = text[at:]  # the rest comes with the next piece
+                        return
+                    at += 1
+                    continue
+                self.csi(found.group(1), found.group(2))
+                at = found.end()
+                continue
+            if character == "\r":
+                self.column = 0
+            elif character == "\b":
+                self.column = max(0, self.column - 1)
+            elif character >= " ":
+                self.column += self.width(character)
+            at += 1
+
+    def csi(self, parameters, final):
+        count = int(parameters) if parameters.isdigit() else 1
+        if final == "C":
+            self.column += count
+        elif final == "D":
+            self.column = max(0, self.column - count)
+        elif final == "G":
+            self.column = count - 1
+        elif final == "n" and parameters == "6":
+            self.process.write(b"\x1b[12;%dR" % (self.column + 1))
+
+
+def display_width(text):
+    return sum(CursorModel.width(character) for character in text)
+
+
+def terminal_without_attributes(command, variables=None):
+    """The tool at a terminal that answers where its cursor is but never
+    its attributes: the widths measured must be used all the same. With the
+    family of three joined emoji drawn in six columns, the cursor must stand
+    just before it after Left, where the terminal draws it."""
+    scratch = tempfile.mkdtemp(prefix="ccommit-quiet-")
+    environment = dialogue.session_environment(scratch, "xterm-256color", variables or {})
+    process = terminals.PtyProcess(command, environment, 80, 24, os.path.join(scratch, "work"))
+    model = CursorModel(process)
+    pump = terminals.Pump(process, model.feed)
+    pump.start()
+    family = "\U0001F468\u200d\U0001F469\u200d\U0001F467"
+    try:
+        seen = 0
+        for prompt, typed in ((dialogue.TYPE_PROMPT, "3"), (dialogue.SCOPE_PROMPT, "ui"),
+                              (dialogue.SUBJECT_PROMPT, "ab" + family + "c")):
+            out = terminals.wait_until(pump.output, lambda o: prompt.encode() in o[seen:], WAIT,
+                                       f"the prompt {prompt!r}")
+            seen = out.index(prompt.encode(), seen) + len(prompt.encode())
+            process.write(typed.encode())
+            terminals.wait_until(pump.output, lambda o: typed.encode() in o[seen:], WAIT,
+                                 f"the answer {typed!r} drawn")
+            if prompt != dialogue.SUBJECT_PROMPT:
+                seen = len(pump.output())
+                process.write(b"\r")
+        for left, before in ((1, "ab" + family), (2, "ab")):
+            process.write(dialogue.KEYS["Left"])
+            column = display_width(dialogue.SUBJECT_PROMPT + before)
+            try:
+                terminals.wait_until(lambda: model.column, lambda c: c == column, WAIT,
+                                     f"the cursor after {before!r}")
+            except terminals.TimedOut:
+                raise AssertionError(
+                    f"after Left x{left} the cursor stands at column {model.column}; the "
+                    f"terminal draws what follows {before!r} at column {column} (the widths "
+                    "measured were not used)")
+        process.write(dialogue.KEYS["End"] + b"\r\r\r\r")
+        terminals.wait_until(process.ended, lambda s: s is not None, WAIT, "the tool to end")
+        message = dialogue.committed_message(scratch)
+        expected = f"docs(ui): ab{family}c\n\n"
+        assert message == expected, f"the message committed is {message!r}; expected {expected!r}"
+        return ["the cursor stood where the terminal draws the family and what follows it"]
+    finally:
+        process.stop()
+        pump.join(timeout=5)
+        shutil.rmtree(scratch, ignore_errors=True)
+
+# Answers positions, never attributes (terminal_without_attributes).
+WITHOUT_ATTRIBUTES = Case("terminal_never_answers_attributes", "positions")
+
 CANONICAL_TOOL = ["/usr/bin/python3", os.path.join(HERE, "canonical_tool.py")]
 
 # The harness's own check: (command, variables, case, whether it must pass).
@@ -290,6 +406,8 @@ HARNESS = [
     (CANONICAL_TOOL, {}, CASES[1], True),
     (CANONICAL_TOOL, {}, CASES[6], True),
     (CANONICAL_TOOL, {"CANONICAL_TOOL_FAULT": "asks"}, CASES[1], False),
+    # (canonical echo leaves the cursor after what was typed)
+    (CANONICAL_TOOL, {}, WITHOUT_ATTRIBUTES, False),
 ]
 
 
@@ -298,6 +416,7 @@ def main(arguments):
         print(__doc__, file=sys.stderr)
         return 2
     runs = [([arguments[0]], {}, case, True) for case in CASES]
+    runs.append(([arguments[0]], {}, WITHOUT_ATTRIBUTES, True))
     passed = failed = 0
     for command, variables, case, must_pass in runs + HARNESS:
         name = case.name
@@ -305,7 +424,10 @@ def main(arguments):
             name = f"harness: canonical_tool.py {variables or ''} at {name}"
         case_started = time.monotonic()
         try:
-            notes = run_case(command, case, variables)
+            if case is WITHOUT_ATTRIBUTES:
+                notes = terminal_without_attributes(command, variables)
+            else:
+                notes = run_case(command, case, variables)
             failure = None
         except (AssertionError, terminals.TimedOut) as problem:
             failure = str(problem)
