@@ -129,3 +129,13 @@ HARNESS_CASES = [
     Case("typed_text", SUBJECT_PROMPT, [Type("修复“登录”问题……界👍🏽é 😀")]),
     Case("typed_tall", BODY_PROMPT, [Type(TALL)], columns=40, rows=8, tall=True),
 ]
+
+
+# (emulator, case) that fail by a fault of the terminal itself, which no
+# program inside it can mend, and why. Such a failure is reported, and does
+# not fail the run.
+KNOWN_FAULTS = {
+    ("tmux", "emoji_of_each_unicode_version"):
+        "tmux 3.3 draws nothing at all for a character its C library's wcwidth does not know "
+        "(Unicode 15's 🩷 and 🪿 with glibc 2.36): the screen cannot show them",
+}

@@ -9,8 +9,9 @@ right by construction, must pass the cases it can run, and each of its
 faults must fail them, for the reason that the fault should give.
 
 Prints a line for each case and "N passed, N failed" at the end; exits 0
-when every case passed, 1 when one failed, and 77 (skipped) when the
-emulator is not installed, except under CI=true, where that fails.
+when every case passed or failed by a fault of the terminal's own that
+cases.KNOWN_FAULTS names, 1 when one failed otherwise, and 77 (skipped) when
+the emulator is not installed, except under CI=true, where that fails.
 """
 
 import os
@@ -58,7 +59,7 @@ def main(arguments):
         runs += [(cases.HARNESS_CASES[0], canonical, {"CANONICAL_TOOL_FAULT": fault}, 3, reason)
                  for fault, reason in FAULTS.items()]
 
-    passed = failed = 0
+    passed = failed = known_faults = 0
     started = time.monotonic()
     for case, command, variables, wait, reason in runs:
         case_started = time.monotonic()
@@ -79,12 +80,18 @@ def main(arguments):
                 print(f"ok      {name} fails as it should ({took:.1f} s)", flush=True)
         elif failure is None:
             passed += 1
-            print(f"ok      {case.name} ({took:.1f} s)", flush=True)
+            known = cases.KNOWN_FAULTS.get((emulator, case.name))
+            note = f" (listed as the terminal's own fault: {known})" if known else ""
+            print(f"ok      {case.name} ({took:.1f} s){note}", flush=True)
+        elif (emulator, case.name) in cases.KNOWN_FAULTS:
+            known_faults += 1
+            print(f"known   {case.name} ({took:.1f} s): the terminal's own fault: "
+                  f"{cases.KNOWN_FAULTS[(emulator, case.name)]}\n{indent(failure)}", flush=True)
         else:
             failed += 1
             print(f"FAILED  {case.name} ({took:.1f} s)\n{indent(failure)}", flush=True)
     print(f"{emulator} {configuration}: {time.monotonic() - started:.1f} s")
-    print(f"{passed} passed, {failed} failed")
+    print(f"{passed} passed, {failed} failed, {known_faults} failed by the terminal's own fault")
     return 1 if failed else 0
 
 
