@@ -27,8 +27,9 @@ std::size_t FirstOnRow(std::string_view text, std::size_t row, const TerminalWid
 }  // namespace
 
 ScreenPainter::ScreenPainter(std::string_view prompt, std::size_t width, std::size_t height,
-                             const TerminalWidths& widths)
+                             const TerminalWidths& widths, bool shift_wide)
     : layout_(prompt, width, widths), window_(height), cursor_(layout_.width()) {
+  cursor_.set_shift_wide(shift_wide);
   const std::size_t w = layout_.width();
   const ScreenPoint end = layout_.prompt_end();
   const bool pending = end.column == 0 && end.row > 0;
