@@ -391,16 +391,14 @@ void VirtualTerminal::Reflow(std::size_t columns, bool keep_cursor_line) {
       if (extra == 0 && column == columns && !cursor_on_wrapped_row) {
         cursor_row = out.size();
         cursor_column = columns - 1;
-        extra = columns;  // placed
-      }
-      while (extra < columns && column + extra >= columns) {
-        extra -= columns - column;
-        out.push_back(std::move(row));
-        row = Row(columns);
-        row.continues = true;
-        column = 0;
-      }
-      if (extra < columns) {
+      } else {
+        while (column + extra >= columns) {
+          extra -= columns - column;
+          out.push_back(std::move(row));
+          row = Row(columns);
+          row.continues = true;
+          column = 0;
+        }
         cursor_row = out.size();
         cursor_column = column + extra;
       }
@@ -415,7 +413,9 @@ void VirtualTerminal::Reflow(std::size_t columns, bool keep_cursor_line) {
     for (const Cell& cell : out[r].cells)
       if (!cell.text.empty()) last = r + 1;
   out.resize(last);
-  const std::size_t above = out.size() > rows_ ? out.size() - rows_ : 0;
+  // ... and the cursor's row.
+  const std::size_t above = std::min(cursor_row, out.size() > rows_ ? out.size() - rows_ : 0);
+  out.resize(std::min(out.size(), above + rows_));
   history_.assign(std::make_move_iterator(out.begin()),
                   std::make_move_iterator(out.begin() + static_cast<std::ptrdiff_t>(above)));
   screen_.assign(std::make_move_iterator(out.begin() + static_cast<std::ptrdiff_t>(above)),
