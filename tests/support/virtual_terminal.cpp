@@ -388,7 +388,8 @@ void VirtualTerminal::Reflow(std::size_t columns, bool keep_cursor_line) {
       // that now ends with a full row, at that row's end, unless it was on
       // a row wrapped onto already.
       std::size_t extra = cursor_index - std::min(cursor_index, line.size());
-      if (extra == 0 && column == columns && !cursor_on_wrapped_row) {
+      if (extra == 0 && column == columns && !cursor_on_wrapped_row &&
+          !quirks_.cursor_after_full_row_below) {
         cursor_row = out.size();
         cursor_column = columns - 1;
       } else {

@@ -41,6 +41,9 @@ struct TerminalQuirks {
   // Insert and delete character draw a wide character they move along the
   // row twice (as kitty and Vim's terminal show it).
   bool shift_damages_wide = false;
+  // A cursor right after a line that a resize made end with a full row goes
+  // to the start of the next row (GNU screen), not to the full row's end.
+  bool cursor_after_full_row_below = false;
 };
 
 // A small model of a terminal's screen, enough to check what the line

@@ -417,6 +417,7 @@ const QuirksCase kTerminals[] = {
     {"as tmux", {Reflow::kAllLines, true, false}},
     {"as xterm.js", {Reflow::kAllButCursorLine, true, false}},
     {"as kitty", {Reflow::kAllLines, false, true}},
+    {"as GNU screen", {Reflow::kAllLines, false, false, true}},
 };
 
 // After every key and every resize, whatever came before, the screen shows
@@ -431,6 +432,10 @@ TEST_F(PainterTest, ResizesAfterAnyEditsShowThePromptAndAnswerOnce) {
     const char* name;
     std::size_t width;
     std::vector<Step> steps;
+    // A resize leaves the answer ending at a full row with the cursor at
+    // its end: a terminal that kept the cursor's rows reports the column
+    // that one wrapping them anew would, and is taken for one.
+    bool ends_at_full_row = false;
   };
   const auto type = [](std::string text) { return Step{Step::kType, std::move(text)}; };
   const auto keys = [](std::string text) { return Step{Step::kKeys, std::move(text)}; };
@@ -447,6 +452,8 @@ TEST_F(PainterTest, ResizesAfterAnyEditsShowThePromptAndAnswerOnce) {
        {type("The second command needs root, and the first one " + repeat("ab ", 30)),
         resize(50), resize(40), resize(33)}},
       {"CJK typed key by key, then shrunk", 80, {type(cjk60), resize(44), resize(40)}},
+      {"typed to a full row's end at the new width", 80,
+       {type(repeat("界面", 30)), resize(50), resize(80), resize(50)}, true},
       {"60 CJK, Left x10, shrunk to 50", 80, {keys(cjk60), keys(repeat(left, 10)), resize(50)}},
       {"60 CJK, Left x10, shrunk to 40", 80, {keys(cjk60), keys(repeat(left, 10)), resize(40)}},
       {"60 CJK typed, Left x10, shrunk to 50 then 40", 80,
@@ -462,6 +469,7 @@ TEST_F(PainterTest, ResizesAfterAnyEditsShowThePromptAndAnswerOnce) {
   };
   for (const QuirksCase& terminal : kTerminals) {
     for (const Case& c : cases) {
+      if (c.ends_at_full_row && terminal.quirks.reflow == Reflow::kAllButCursorLine) continue;
       SCOPED_TRACE(std::string(terminal.name) + ": " + c.name);
       quirks_ = terminal.quirks;
       Start("对本次提交进行简短描述(必填): ", c.width, 12);
