@@ -10,10 +10,13 @@
 // what is written to the terminal is valid UTF-8 with no raw control other
 // than ESC, CR and LF; the rows of the test terminal from the prompt's
 // first one show the prompt and answer as the terminal shows them written
-// out plainly (a window of them when they are taller than the screen), its
-// cursor is where the next key acts, and nothing of them has gone into the
-// terminal's history. After Enter the history and the screen hold the
-// prompt and the answer once, as echo leaves them.
+// out plainly (a window of them when they are taller than the screen), the
+// terminal holds them as one line (each row wrapped onto from the one
+// above, in a terminal that ends the line where a row is erased whole, as
+// tmux does), its cursor is where the next key acts, and nothing of them
+// has gone into the terminal's history. A resize wraps the terminal's
+// lines anew, as tmux does. After Enter the history and the screen hold
+// the prompt and the answer once, as echo leaves them.
 
 #include <algorithm>
 #include <cstddef>
@@ -37,7 +40,12 @@ namespace {
 using ccommit::EditBuffer;
 using ccommit::KeyAction;
 using ccommit::testing_support::Shown;
+using ccommit::testing_support::TerminalQuirks;
 using ccommit::testing_support::VirtualTerminal;
+
+// As tmux: erasing a row whole ends the line there, and a resize wraps
+// every line anew.
+constexpr TerminalQuirks kQuirks{TerminalQuirks::Reflow::kAllLines, true, false};
 
 constexpr std::string_view kPrompt = "说明本次提交的影响范围(必填): ";
 constexpr char kResize = 0x1D;  // Ctrl-]
@@ -164,6 +172,8 @@ void CheckScreen(const VirtualTerminal& terminal, const EditBuffer& buffer, std:
     if (r + cursor.row < row) continue;  // above the prompt
     const std::size_t echoed_row = r + cursor.row - row;
     FUZZ_CHECK(rows[r] == (echoed_row < echoed.size() ? echoed[echoed_row] : ""));
+    if (r > 0 && echoed_row > 0 && echoed_row < echoed.size() && !rows[r].empty())
+      FUZZ_CHECK(terminal.Continues(r));
   }
 }
 
@@ -184,34 +194,6 @@ void CheckFinished(const VirtualTerminal& terminal, const EditBuffer& buffer, st
   FUZZ_CHECK(terminal.cursor_column() == 0 && !terminal.pending_wrap());
 }
 
-// A terminal of the new size after a resize, as one that wraps its rows
-// anew leaves it: the prompt and answer as far as they were drawn, its
-// cursor on the character it was on (or after the answer), and the
-// earlier lines above. Only where the cursor stands matters to what the
-// painter then draws: it goes up to the prompt's first row, or clears the
-// screen, and draws everything again.
-VirtualTerminal Rewrapped(const VirtualTerminal& old, const EditBuffer& buffer,
-                          std::size_t old_width, std::size_t width, std::size_t height) {
-  const std::string_view answer = buffer.text();
-  const bool at_end = buffer.cursor() == answer.size();
-  ccommit::LineLayout old_layout(kPrompt, old_width);
-  const ccommit::ScreenPoint old_cursor = old_layout.CursorAt(answer, buffer.cursor());
-  // The cursor shown at the start of the row after a full one: the
-  // terminal has wrapped onto it, and keeps it there.
-  const bool wrapped = at_end && old_cursor.column == 0 && old_cursor.row > 0 &&
-                       !old.pending_wrap() && old.cursor_column() == 0;
-  ccommit::LineLayout layout(kPrompt, width);
-  const ccommit::ScreenPoint cursor = layout.CursorAt(answer, buffer.cursor());
-  const bool at_full_row_end = !wrapped && at_end && cursor.column == 0 && cursor.row > 0;
-  const std::size_t row = cursor.row - (at_full_row_end ? 1 : 0);
-  VirtualTerminal terminal(width, height);
-  std::string place = "\x1b[H";
-  const std::size_t screen_row = std::min(row + kEarlier.size(), height - 1);
-  for (std::size_t i = 0; i < screen_row; ++i) place += "\x1b[B";
-  terminal.Feed(place);
-  return terminal;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -221,7 +203,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view keys(reinterpret_cast<const char*>(data + 2), size - 2);
 
   EditBuffer buffer;
-  VirtualTerminal terminal(width, height);
+  VirtualTerminal terminal(width, height, {}, kQuirks);
   for (const std::string& line : kEarlier) terminal.Feed(line + "\r\n");
   terminal.Feed(kPrompt);
   std::vector<std::string> above = terminal.History();  // what the history may hold
@@ -238,12 +220,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const std::size_t new_width = 2 + static_cast<unsigned char>(keys[1]) % 80;
       const std::size_t new_height = 1 + static_cast<unsigned char>(keys[2]) % 30;
       keys.remove_prefix(3);
-      terminal = Rewrapped(terminal, buffer, width, new_width, new_height);
+      terminal.Resize(new_width, new_height);
       width = new_width;
       height = new_height;
-      above = kEarlier;
+      // Rows that the new wrapping pushed off the screen's top stay in the
+      // history, as they were, and the rows above the prompt may follow.
+      above = terminal.History();
+      for (const std::string& shown : terminal.Rows()) above.push_back(shown);
       redrawn = true;
-      draw(painter.Resize(buffer, width, height));
+      const ccommit::ScreenPoint reported{terminal.cursor_row(), terminal.cursor_column()};
+      draw(painter.Resize(buffer, width, height, reported));
       CheckScreen(terminal, buffer, width, above);
       continue;
     }

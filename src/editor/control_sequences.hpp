@@ -8,6 +8,9 @@ namespace ccommit {
 
 // The control sequences that the line editor writes to the terminal.
 inline constexpr std::string_view kClearToEndOfLine = "\x1b[K";
+// Erases the cell under the cursor and nothing else: unlike erasing the
+// line, it never ends the wrap between the row and the one above.
+inline constexpr std::string_view kEraseCharacter = "\x1b[X";
 inline constexpr std::string_view kClearToEndOfScreen = "\x1b[J";
 inline constexpr std::string_view kClearLine = "\x1b[2K";
 inline constexpr std::string_view kClearScreen = "\x1b[H\x1b[2J";

@@ -4,9 +4,11 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <optional>
 #include <poll.h>
 #include <string>
+#include <string_view>
 
 #include "base/fd_io.hpp"
 #include "editor/awaited_replies.hpp"
@@ -22,6 +24,16 @@ namespace ccommit {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Whether the terminal draws a wide character right after insert or
+// delete character moved it along its row: kitty and Vim's terminal draw
+// it twice, or lose half of it. They are told by what they put in the
+// environment of the programs they run.
+bool ShiftsWideCharacters() {
+  const char* term = std::getenv("TERM");
+  if (term != nullptr && std::string_view(term).starts_with("xterm-kitty")) return false;
+  return std::getenv("KITTY_WINDOW_ID") == nullptr && std::getenv("VIM_TERMINAL") == nullptr;
+}
 
 // How long the rest of an escape sequence (or of a character) may take to
 // arrive before what came is taken as it is: a lone ESC press, say.
@@ -213,7 +225,7 @@ EditedAnswer LineEditor::Session::ReadLine(std::string_view prompt) {
   WindowSize size = ReadWindowSize(terminal_out);
   AskWidths(size.columns);
   out.Flush();
-  ScreenPainter painter(prompt, size.columns, size.rows, replies.widths());
+  ScreenPainter painter(prompt, size.columns, size.rows, replies.widths(), ShiftsWideCharacters());
   EditBuffer buffer;
 
   const auto show = [&](const std::string& bytes) {

@@ -22,7 +22,7 @@ std::size_t BytesOf(const FrameRow& row, std::size_t from, std::size_t to) {
 
 }  // namespace
 
-RowUpdate PlanRowUpdate(const FrameRow& old, const FrameRow& next) {
+RowUpdate PlanRowUpdate(const FrameRow& old, const FrameRow& next, bool shift_wide) {
   RowUpdate update;
   if (old == next) return update;
   const std::size_t width = next.size();
@@ -46,6 +46,10 @@ RowUpdate PlanRowUpdate(const FrameRow& old, const FrameRow& next) {
   // then stand right already.
   const std::size_t at = first;
   if (old_length <= at || next_length <= at) return update;
+  if (!shift_wide) {
+    for (std::size_t c = at; c < old_length; ++c)
+      if (old[c].width > 1 || old[c].continuation) return update;
+  }
   const auto erase_after = [&](std::size_t shifted_length) -> std::optional<std::size_t> {
     if (next_length < width && shifted_length > next_length) return next_length;
     return std::nullopt;

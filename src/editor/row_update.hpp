@@ -37,6 +37,9 @@ struct RowUpdate {
 };
 
 // `old` and `next` hold the same number of cells, the row's width.
-RowUpdate PlanRowUpdate(const FrameRow& old, const FrameRow& next);
+// Without `shift_wide`, no wide character is moved sideways by the
+// terminal: some (kitty, Vim's terminal) then draw it twice, or lose half
+// of it, and the row is written again from there instead.
+RowUpdate PlanRowUpdate(const FrameRow& old, const FrameRow& next, bool shift_wide = true);
 
 }  // namespace ccommit

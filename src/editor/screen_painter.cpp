@@ -27,8 +27,9 @@ std::size_t FirstOnRow(std::string_view text, std::size_t row, const TerminalWid
 }  // namespace
 
 ScreenPainter::ScreenPainter(std::string_view prompt, std::size_t width, std::size_t height,
-                             const TerminalWidths& widths)
+                             const TerminalWidths& widths, bool shift_wide)
     : layout_(prompt, width, widths), window_(height), cursor_(layout_.width()) {
+  cursor_.set_shift_wide(shift_wide);
   const std::size_t w = layout_.width();
   const ScreenPoint end = layout_.prompt_end();
   const bool pending = end.column == 0 && end.row > 0;
@@ -154,7 +155,13 @@ std::string ScreenPainter::Resize(const EditBuffer& buffer, std::size_t width,
     // rows are taken to be wrapped anew.
     const std::size_t rewrapped_column = at_full_row_end ? width - 1 : cursor.column;
     const std::size_t kept_column = std::min(at.column, width - 1);
-    if (reported->column != rewrapped_column && reported->column == kept_column) up = at.row;
+    if (reported->column != rewrapped_column && reported->column == kept_column) {
+      up = at.row;
+    } else if (at_full_row_end && reported->column == 0) {
+      // Wrapped anew, with the cursor at the start of the row after the
+      // text's full last row rather than at its end (GNU screen).
+      up = cursor.row;
+    }
     // Rows that left the top of the screen can no longer be reached.
     above_screen = window_.top() > 0 || up > reported->row;
   }

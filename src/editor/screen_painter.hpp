@@ -31,8 +31,10 @@ class ScreenPainter {
  public:
   // The prompt has just been written from the start of a row and the
   // terminal's cursor stands right after it.
+  // Without `shift_wide`, the terminal is never made to move a wide
+  // character along a row (see PlanRowUpdate).
   ScreenPainter(std::string_view prompt, std::size_t width, std::size_t height,
-                const TerminalWidths& widths = {});
+                const TerminalWidths& widths = {}, bool shift_wide = true);
 
   // Records that the answer changed as `change` says; drawn by Paint.
   void Note(const EditBuffer::Change& change);

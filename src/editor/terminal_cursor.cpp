@@ -12,6 +12,10 @@ TerminalCursor::TerminalCursor(std::size_t width) : width_(width), rows_(1, Fram
 void TerminalCursor::Reset(Position at, std::vector<FrameRow> rows) {
   at_ = at;
   rows_ = std::move(rows);
+  // What the rows show was written as one run of text, wrapped by the
+  // terminal.
+  joined_.assign(rows_.size(), true);
+  if (!joined_.empty()) joined_[0] = false;
   GrowRegion(at_.row + 1);
 }
 
@@ -22,6 +26,7 @@ void TerminalCursor::ResetHere(std::size_t width) {
 
 void TerminalCursor::GrowRegion(std::size_t rows) {
   if (rows_.size() < rows) rows_.resize(rows, FrameRow(width_));
+  if (joined_.size() < rows) joined_.resize(rows, false);
 }
 
 bool TerminalCursor::IsAt(std::size_t row, std::size_t column) const {
@@ -64,7 +69,7 @@ void TerminalCursor::MoveTo(std::string& out, std::size_t row, std::size_t colum
 }
 
 bool TerminalCursor::ContinueOnto(std::string& out, std::size_t row) {
-  if (IsAt(row, 0)) return true;
+  if (at_.pending_wrap && row == at_.row + 1) return true;
   if (row == 0 || row - 1 >= rows_.size()) return false;
   const std::size_t used = UsedLength(rows_[row - 1]);
   if (used == 0) return false;
@@ -88,23 +93,47 @@ bool TerminalCursor::RewriteLastCell(std::string& out, std::size_t row) {
 }
 
 bool TerminalCursor::WrapOnto(std::string& out, std::size_t row) {
-  const bool after_full_row = row >= rows_.size() && row > 0 && row - 1 < rows_.size() &&
-                              UsedLength(rows_[row - 1]) == width_;
-  if (!after_full_row || !ContinueOnto(out, row)) return false;
+  const bool after_full_row =
+      row > 0 && row - 1 < rows_.size() && UsedLength(rows_[row - 1]) == width_;
+  const bool empty_and_apart =
+      row >= rows_.size() || (!Joined(row) && UsedLength(rows_[row]) == 0);
+  if (!after_full_row || !empty_and_apart || !ContinueOnto(out, row)) return false;
   out += " \r";
-  out += kClearToEndOfLine;
+  out += kEraseCharacter;
   at_ = {row, 0, false};
   GrowRegion(row + 1);
+  joined_[row] = true;
   return true;
+}
+
+void TerminalCursor::EraseToEnd(std::string& out, std::size_t row, std::size_t column) {
+  MoveTo(out, row, column);
+  out += kClearToEndOfLine;
+  if (column == 0) {
+    // Some terminals end the line before the row (xterm.js), some also the
+    // one after it (tmux).
+    joined_[row] = false;
+    if (row + 1 < joined_.size()) joined_[row + 1] = false;
+  }
+}
+
+void TerminalCursor::Rejoin(std::string& out, std::size_t row) {
+  if (row == 0 || row >= rows_.size() || Joined(row)) return;
+  const FrameRow cells = rows_[row];  // writing may grow the region
+  if (UsedLength(cells) == 0 || UsedLength(rows_[row - 1]) == 0) return;
+  std::size_t end = 1;
+  while (end < width_ && cells[end].continuation) ++end;
+  WriteCells(out, row, cells, 0, end);
 }
 
 void TerminalCursor::WriteCells(std::string& out, std::size_t row, const FrameRow& cells,
                                 std::size_t from, std::size_t to) {
-  bool continued = false;
-  if (!IsAt(row, from) && from == 0 && row >= rows_.size() && row > 0 && row - 1 < rows_.size()) {
-    // A new row: reached by the terminal's own wrapping from the row above
-    // (written up to its end, or to where a wide character did not fit),
-    // so that a terminal that wraps anew on a resize keeps them one line.
+  bool continued = from == 0 && at_.pending_wrap && row == at_.row + 1;
+  if (!continued && from == 0 && row > 0 && row - 1 < rows_.size() && !Joined(row)) {
+    // A row not joined to the one above yet: reached by the terminal's own
+    // wrapping from the row above (written up to its end, or to where a
+    // wide character did not fit), so that a terminal that wraps anew on a
+    // resize keeps them one line.
     const std::size_t used = UsedLength(rows_[row - 1]);
     if (used == width_ || (used > 0 && cells[0].width > width_ - used))
       continued = ContinueOnto(out, row);
@@ -117,6 +146,7 @@ void TerminalCursor::WriteCells(std::string& out, std::size_t row, const FrameRo
       // A wide character that did not fit on the row above: written on from
       // there, the terminal wraps it itself, and knows the rows as one line.
       out += kClearToEndOfLine;
+      continued = true;
     } else {
       MoveTo(out, row, from);
     }
@@ -133,6 +163,7 @@ void TerminalCursor::WriteCells(std::string& out, std::size_t row, const FrameRo
   }
   if (reverse) out += kNormalVideo;
   GrowRegion(row + 1);
+  if (continued) joined_[row] = true;
   if (to >= width_) {
     at_ = {row, width_ - 1, true};
   } else {
@@ -143,8 +174,9 @@ void TerminalCursor::WriteCells(std::string& out, std::size_t row, const FrameRo
 void TerminalCursor::UpdateRow(std::string& out, std::size_t row, const FrameRow& next) {
   const bool in_region = row < rows_.size();
   if (!in_region && UsedLength(next) == 0) return;  // nothing was or is there
-  const RowUpdate update = PlanRowUpdate(in_region ? rows_[row] : FrameRow(width_), next);
+  const RowUpdate update = PlanRowUpdate(in_region ? rows_[row] : FrameRow(width_), next, shift_wide_);
   if (update.kind != RowUpdate::Kind::kNone) Write(out, row, update, next);
+  Rejoin(out, row);
 }
 
 void TerminalCursor::Write(std::string& out, std::size_t row, const RowUpdate& update,
@@ -155,10 +187,7 @@ void TerminalCursor::Write(std::string& out, std::size_t row, const RowUpdate& u
   }
   for (const RowUpdate::Span& span : update.writes)
     if (!span.empty()) WriteCells(out, row, next, span.from, span.to);
-  if (update.erase_from) {
-    MoveTo(out, row, *update.erase_from);
-    out += kClearToEndOfLine;
-  }
+  if (update.erase_from) EraseToEnd(out, row, *update.erase_from);
   GrowRegion(row + 1);
   rows_[row] = next;
 }
@@ -168,6 +197,8 @@ void TerminalCursor::InsertLinesAtTop(std::string& out, std::size_t count) {
   AppendSequence(out, count, 'L');
   rows_.insert(rows_.begin(), count, FrameRow(width_));
   rows_.resize(rows_.size() - count);
+  joined_.insert(joined_.begin(), count, false);
+  joined_.resize(rows_.size());
 }
 
 void TerminalCursor::DeleteLinesAtTop(std::string& out, std::size_t count) {
@@ -175,6 +206,9 @@ void TerminalCursor::DeleteLinesAtTop(std::string& out, std::size_t count) {
   AppendSequence(out, count, 'M');
   rows_.erase(rows_.begin(), rows_.begin() + static_cast<std::ptrdiff_t>(count));
   rows_.resize(rows_.size() + count, FrameRow(width_));
+  joined_.erase(joined_.begin(), joined_.begin() + static_cast<std::ptrdiff_t>(count));
+  joined_.resize(rows_.size(), false);
+  joined_[0] = false;
 }
 
 }  // namespace ccommit

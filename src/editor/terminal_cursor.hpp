@@ -14,6 +14,14 @@ namespace ccommit {
 // those rows show, since where the terminal wraps and where the cursor
 // lands after writing depend on it. Every move and write is appended to
 // the output given, and the model follows what the terminal does with it.
+//
+// A terminal that wraps its rows anew on a resize keeps together only the
+// rows that it wrapped itself, from the row above as it was written to the
+// end; so every row of the prompt and answer after the first is reached by
+// writing on from the row above (never by moving the cursor there), and a
+// row is never erased whole while text goes on onto it or from it: some
+// terminals (tmux, xterm.js) take the erase of a row from its first column
+// as the end of the line there.
 class TerminalCursor {
  public:
   // Where the cursor is, on rows of the region (0 is its top row). A
@@ -36,6 +44,9 @@ class TerminalCursor {
   void ResetHere(std::size_t width);
 
   std::size_t width() const { return width_; }
+  // Whether insert and delete character may move wide characters along a
+  // row (the terminal draws them right after that); by default they may.
+  void set_shift_wide(bool shift_wide) { shift_wide_ = shift_wide; }
   const Position& position() const { return at_; }
   // The cursor was moved to `at` by what was written apart from this.
   void set_position(Position at) { at_ = at; }
@@ -63,11 +74,16 @@ class TerminalCursor {
   // end, its wrap pending, as after writing up to there. False when the
   // row is not in the region or its last cell is empty.
   bool RewriteLastCell(std::string& out, std::size_t row);
-  // At the start of `row` after a full row, not in the region yet: the
-  // terminal is made to wrap onto it by a blank written after the full
-  // row's end (and erased again), so that no line break splits what it
-  // holds as one line. False when that cannot be done from here.
+  // At the start of `row` after a full row, a row with nothing on it that
+  // the terminal does not hold as going on from the row above: the terminal
+  // is made to wrap onto it by a blank written after the full row's end
+  // (and erased again, by erase-character, which leaves the row joined), so
+  // that no line break splits what it holds as one line. False when that
+  // cannot be done from here.
   bool WrapOnto(std::string& out, std::size_t row);
+  // The terminal holds `row` as going on from the row above: it wrapped
+  // onto it itself, and nothing broke the two apart since.
+  bool Joined(std::size_t row) const { return row < joined_.size() && joined_[row]; }
   // With the region holding the whole screen, its top row at the screen's:
   // `count` (less than the region's rows) rows inserted (ESC [ n L) or
   // deleted (ESC [ n M) there, the rows after them moved down or up. Rows
@@ -78,10 +94,18 @@ class TerminalCursor {
 
  private:
   void GrowRegion(std::size_t rows);
+  // Erases `row` from `column` to its end, as a row that nothing goes on
+  // onto or from once it is empty.
+  void EraseToEnd(std::string& out, std::size_t row, std::size_t column);
+  // A row that has text and is not joined to the row above: its first
+  // character written again by wrapping onto it from there.
+  void Rejoin(std::string& out, std::size_t row);
 
   std::size_t width_;
   Position at_;
   std::vector<FrameRow> rows_;  // what each row of the region shows
+  std::vector<bool> joined_;    // ... and whether it goes on from the row above
+  bool shift_wide_ = true;
 };
 
 }  // namespace ccommit

@@ -8,8 +8,13 @@
 
 namespace ccommit::testing_support {
 
-VirtualTerminal::VirtualTerminal(std::size_t columns, std::size_t rows, DrawnWidths widths)
-    : columns_(columns), rows_(rows), widths_(std::move(widths)), screen_(rows, Row(columns)) {}
+VirtualTerminal::VirtualTerminal(std::size_t columns, std::size_t rows, DrawnWidths widths,
+                                 TerminalQuirks quirks)
+    : columns_(columns),
+      rows_(rows),
+      widths_(std::move(widths)),
+      quirks_(quirks),
+      screen_(rows, Row(columns)) {}
 
 std::size_t VirtualTerminal::WidthOf(char32_t code_point) const {
   return widths_.code_point ? widths_.code_point(code_point) : CodePointWidth(code_point);
@@ -17,6 +22,20 @@ std::size_t VirtualTerminal::WidthOf(char32_t code_point) const {
 
 void VirtualTerminal::ClearCells(std::size_t row, std::size_t from, std::size_t to) {
   for (std::size_t c = from; c < to && c < columns_; ++c) screen_[row][c] = Cell{};
+}
+
+void VirtualTerminal::EraseCells(std::size_t from, std::size_t to) {
+  ClearCells(row_, from, to);
+  if (quirks_.erase_ends_line && from == 0 && to >= columns_) {
+    screen_[row_].continues = false;
+    if (row_ + 1 < rows_) screen_[row_ + 1].continues = false;
+  }
+}
+
+void VirtualTerminal::WrapLine() {
+  column_ = 0;
+  LineFeed();
+  screen_[row_].continues = true;
 }
 
 void VirtualTerminal::LineFeed() {
@@ -54,14 +73,10 @@ void VirtualTerminal::Put(char32_t code_point, std::string_view bytes) {
     return;
   }
   if (pending_) {
-    column_ = 0;
-    LineFeed();
+    WrapLine();
     pending_ = false;
   }
-  if (column_ + w > columns_) {  // a wide character goes on the next row whole
-    column_ = 0;
-    LineFeed();
-  }
+  if (column_ + w > columns_) WrapLine();  // a wide character goes on the next row whole
   // Half of a wide character overwritten: its other half goes too.
   if (screen_[row_][column_].continuation && column_ > 0) screen_[row_][column_ - 1] = Cell{" "};
   const std::size_t after = column_ + w;
@@ -95,9 +110,8 @@ void VirtualTerminal::JoinCluster(std::size_t width, std::string_view bytes) {
     if (last_column_ == 0 || last_row_ != row_) return;
     Cell moved = std::move(row[last_column_]);
     ClearCells(last_row_, last_column_, columns_);
-    column_ = 0;
     pending_ = false;
-    LineFeed();
+    WrapLine();
     last_row_ = row_;
     last_column_ = 0;
     screen_[row_][0] = std::move(moved);
@@ -137,47 +151,39 @@ void VirtualTerminal::Control(std::string_view parameters, char final_byte) {
       break;
     case 'K':
       if (parameters.empty() || parameters == "0") {
-        ClearCells(row_, column_, columns_);
+        EraseCells(column_, columns_);
         return;
       }
       if (parameters == "1") {  // from the row's start up to the cursor
-        ClearCells(row_, 0, column_ + 1);
+        EraseCells(0, column_ + 1);
         return;
       }
       if (parameters == "2") {
-        ClearCells(row_, 0, columns_);
+        EraseCells(0, columns_);
         return;
       }
       break;
+    case 'X': EraseCells(column_, column_ + count); return;
     case 'J':
       if (parameters.empty() || parameters == "0") {
-        ClearCells(row_, column_, columns_);
-        for (std::size_t r = row_ + 1; r < rows_; ++r) ClearCells(r, 0, columns_);
+        EraseCells(column_, columns_);
+        for (std::size_t r = row_ + 1; r < rows_; ++r) {
+          ClearCells(r, 0, columns_);
+          screen_[r].continues = false;
+        }
         return;
       }
       if (parameters == "2") {
-        for (std::size_t r = 0; r < rows_; ++r) ClearCells(r, 0, columns_);
+        for (std::size_t r = 0; r < rows_; ++r) {
+          ClearCells(r, 0, columns_);
+          screen_[r].continues = false;
+        }
         return;
       }
       break;
     case 'm': return;
-    case '@': {  // insert blank cells, shifting the rest of the row right
-      auto& row = screen_[row_];
-      const std::size_t n = std::min(count, columns_ - column_);
-      row.insert(row.begin() + static_cast<std::ptrdiff_t>(column_), n, Cell{});
-      row.resize(columns_);
-      pending_ = false;
-      return;
-    }
-    case 'P': {  // delete cells, shifting the rest of the row left
-      auto& row = screen_[row_];
-      const std::size_t n = std::min(count, columns_ - column_);
-      row.erase(row.begin() + static_cast<std::ptrdiff_t>(column_),
-                row.begin() + static_cast<std::ptrdiff_t>(column_ + n));
-      row.resize(columns_);
-      pending_ = false;
-      return;
-    }
+    case '@': Shift(count, true); return;   // insert blank cells, shifting the rest right
+    case 'P': Shift(count, false); return;  // delete cells, shifting the rest left
     case 'L': {  // insert blank rows at the cursor's, pushing those below off the bottom
       const std::size_t n = std::min(count, rows_ - row_);
       screen_.insert(screen_.begin() + static_cast<std::ptrdiff_t>(row_), n, Row(columns_));
@@ -214,7 +220,7 @@ void VirtualTerminal::Feed(std::string_view bytes) {
           --row_;
         } else {
           screen_.pop_back();
-          screen_.insert(screen_.begin(), std::vector<Cell>(columns_));
+          screen_.insert(screen_.begin(), Row(columns_));
         }
         pending_ = false;
         i += 2;
@@ -240,6 +246,7 @@ void VirtualTerminal::Feed(std::string_view bytes) {
     }
     if (c == '\n') {
       LineFeed();
+      if (quirks_.erase_ends_line) screen_[row_].continues = false;
       pending_ = false;
       ++i;
       continue;
@@ -264,6 +271,159 @@ void VirtualTerminal::Feed(std::string_view bytes) {
     i += n;
   }
   partial_ = input.substr(i);
+}
+
+void VirtualTerminal::Shift(std::size_t count, bool insert) {
+  auto& cells = screen_[row_].cells;
+  const std::size_t n = std::min(count, columns_ - column_);
+  const auto at = cells.begin() + static_cast<std::ptrdiff_t>(column_);
+  if (insert) {
+    cells.insert(at, n, Cell{});
+  } else {
+    cells.erase(at, at + static_cast<std::ptrdiff_t>(n));
+  }
+  cells.resize(columns_);
+  if (quirks_.shift_damages_wide) {
+    for (std::size_t c = column_; c + 1 < columns_; ++c)
+      if (!cells[c].text.empty() && cells[c + 1].continuation) cells[c].text += cells[c].text;
+  }
+  pending_ = false;
+}
+
+void VirtualTerminal::Resize(std::size_t columns, std::size_t rows) {
+  if (quirks_.reflow == TerminalQuirks::Reflow::kNone) {
+    for (std::vector<Row>* rows_of : {&history_, &screen_}) {
+      for (Row& row : *rows_of) {
+        // A wide character cut in two goes whole.
+        if (columns < row.size() && row[columns].continuation) row[columns - 1] = Cell{};
+        row.cells.resize(columns);
+      }
+    }
+  } else {
+    Reflow(columns, quirks_.reflow == TerminalQuirks::Reflow::kAllButCursorLine);
+  }
+  columns_ = columns;
+  if (rows < rows_ && row_ >= rows) {
+    const std::size_t up = row_ - rows + 1;
+    for (std::size_t i = 0; i < up; ++i) history_.push_back(std::move(screen_[i]));
+    screen_.erase(screen_.begin(), screen_.begin() + static_cast<std::ptrdiff_t>(up));
+    row_ -= up;
+  }
+  screen_.resize(rows, Row(columns_));
+  rows_ = rows;
+  column_ = std::min(column_, columns_ - 1);
+  pending_ = false;
+  has_last_ = false;
+}
+
+void VirtualTerminal::Reflow(std::size_t columns, bool keep_cursor_line) {
+  std::vector<Row> all = std::move(history_);
+  const std::size_t cursor = all.size() + row_;
+  for (Row& row : screen_) all.push_back(std::move(row));
+  std::vector<Row> out;
+  std::size_t cursor_row = 0;
+  std::size_t cursor_column = 0;
+  for (std::size_t first = 0; first < all.size();) {
+    std::size_t end = first + 1;
+    while (end < all.size() && all[end].continues) ++end;
+    const bool has_cursor = cursor >= first && cursor < end;
+    if (has_cursor && keep_cursor_line) {
+      for (std::size_t r = first; r < end; ++r) {
+        Row row = std::move(all[r]);
+        if (columns < row.size() && row[columns].continuation) row[columns - 1] = Cell{};
+        row.cells.resize(columns);
+        if (r == cursor) {
+          cursor_row = out.size();
+          cursor_column = std::min(column_, columns - 1);
+        }
+        out.push_back(std::move(row));
+      }
+      first = end;
+      continue;
+    }
+    // The line's characters, each with its width; the empty cells at the
+    // end of a row that goes on (where a wide character did not fit) and
+    // at the end of the line are not part of it.
+    std::vector<std::pair<Cell, std::size_t>> line;
+    std::size_t cursor_index = 0;
+    bool cursor_on_wrapped_row = false;  // an empty row wrapped onto after the text
+    for (std::size_t r = first; r < end; ++r) {
+      const Row& row = all[r];
+      std::size_t used = row.size();
+      while (used > 0 && row[used - 1].text.empty() && !row[used - 1].continuation) --used;
+      if (r == cursor && r > first && used == 0) cursor_on_wrapped_row = true;
+      if (r == cursor) cursor_index = line.size() + column_;
+      for (std::size_t c = 0; c < used; ++c) {
+        if (row[c].continuation) {
+          if (!line.empty()) ++line.back().second;
+          if (r == cursor && c < column_) --cursor_index;
+          continue;
+        }
+        line.push_back({row[c], 1});
+      }
+      if (r == cursor && column_ > used) cursor_index = line.size() + (column_ - used);
+    }
+    Row row(columns);
+    std::size_t column = 0;
+    bool cursor_placed = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      const std::size_t w = std::min(line[i].second, columns);
+      if (column + w > columns) {
+        out.push_back(std::move(row));
+        row = Row(columns);
+        row.continues = true;
+        column = 0;
+      }
+      if (has_cursor && i == cursor_index) {
+        cursor_row = out.size();
+        cursor_column = column;
+        cursor_placed = true;
+      }
+      row[column] = line[i].first;
+      for (std::size_t k = 1; k < w; ++k) row[column + k] = Cell{"", true};
+      column += w;
+    }
+    if (has_cursor && !cursor_placed) {
+      // After the line's end: as far past it as it was; right after a text
+      // that now ends with a full row, at that row's end, unless it was on
+      // a row wrapped onto already.
+      std::size_t extra = cursor_index - std::min(cursor_index, line.size());
+      if (extra == 0 && column == columns && !cursor_on_wrapped_row &&
+          !quirks_.cursor_after_full_row_below) {
+        cursor_row = out.size();
+        cursor_column = columns - 1;
+      } else {
+        while (column + extra >= columns) {
+          extra -= columns - column;
+          out.push_back(std::move(row));
+          row = Row(columns);
+          row.continues = true;
+          column = 0;
+        }
+        cursor_row = out.size();
+        cursor_column = column + extra;
+      }
+    }
+    out.push_back(std::move(row));
+    first = end;
+  }
+  // The rows after the cursor and the text are dropped; the screen shows
+  // the last of the rest.
+  std::size_t last = cursor_row + 1;
+  for (std::size_t r = last; r < out.size(); ++r)
+    for (const Cell& cell : out[r].cells)
+      if (!cell.text.empty()) last = r + 1;
+  out.resize(last);
+  // ... and the cursor's row.
+  const std::size_t above = std::min(cursor_row, out.size() > rows_ ? out.size() - rows_ : 0);
+  out.resize(std::min(out.size(), above + rows_));
+  history_.assign(std::make_move_iterator(out.begin()),
+                  std::make_move_iterator(out.begin() + static_cast<std::ptrdiff_t>(above)));
+  screen_.assign(std::make_move_iterator(out.begin() + static_cast<std::ptrdiff_t>(above)),
+                 std::make_move_iterator(out.end()));
+  screen_.resize(rows_, Row(columns));
+  row_ = cursor_row - above;
+  column_ = cursor_column;
 }
 
 std::string VirtualTerminal::Shown(const Row& row) const {

@@ -106,6 +106,34 @@ const ShiftCase kShiftCases[] = {
     {"AllDifferent", "abcdefghijkl", "zyxwvutsrqpo", Kind::kWrite},
 };
 
+// For a terminal that damages wide characters moved along a row, no
+// update moves one; the row is written again from the change instead, and
+// shows the same.
+TEST_P(RowUpdateTest, MovesNoWideCharacterWhereTheTerminalDamagesThem) {
+  const ShiftCase& c = GetParam();
+  constexpr std::size_t kWidth = 12;
+  const FrameRow old = RowOf(c.old_text, kWidth);
+  const FrameRow next = RowOf(c.new_text, kWidth);
+  const RowUpdate update = PlanRowUpdate(old, next, false);
+  const bool wide = c.old_text.find("界") != std::string::npos;
+  if (!wide) {
+    EXPECT_EQ(update, PlanRowUpdate(old, next));
+  } else if (update.kind != Kind::kNone) {
+    EXPECT_NE(update.kind, Kind::kInsert);
+    EXPECT_NE(update.kind, Kind::kDelete);
+  }
+  testing_support::TerminalQuirks quirks;
+  quirks.shift_damages_wide = true;
+  VirtualTerminal terminal(kWidth, 3, {}, quirks);
+  TerminalCursor cursor(kWidth);
+  cursor.set_shift_wide(false);
+  std::string out;
+  cursor.UpdateRow(out, 0, old);
+  cursor.UpdateRow(out, 0, next);
+  terminal.Feed(out);
+  EXPECT_EQ(terminal.Rows()[0], Shows(next)[0]) << testing::PrintToString(out);
+}
+
 INSTANTIATE_TEST_SUITE_P(Shifts, RowUpdateTest, testing::ValuesIn(kShiftCases),
                          [](const testing::TestParamInfo<ShiftCase>& info) {
                            return std::string(info.param.name);

@@ -25,12 +25,12 @@ class PainterTest : public testing::Test {
     prompt_ = std::move(prompt);
     width_ = width;
     height_ = height;
-    terminal_.emplace(width, height, drawn_);
+    terminal_.emplace(width, height, drawn_, quirks_);
     for (std::size_t i = 0; i < earlier; ++i) terminal_->Feed(std::string("L") + std::to_string(i) + "\r\n");
     earlier_ = earlier;
     terminal_->Feed(prompt_);
     history_at_start_ = terminal_->History();
-    painter_.emplace(prompt_, width, height, widths_);
+    painter_.emplace(prompt_, width, height, widths_, !quirks_.shift_damages_wide);
     buffer_ = EditBuffer();
   }
 
@@ -61,6 +61,16 @@ class PainterTest : public testing::Test {
       ASSERT_NO_FATAL_FAILURE(Keys(text.substr(i, length), check_each));
       i += length;
     }
+  }
+
+  // The window becomes `width` columns wide: the terminal does with its
+  // rows what it does, says where its cursor went, and the painter draws.
+  void Resize(std::size_t width) {
+    terminal_->Resize(width, height_);
+    width_ = width;
+    const ScreenPoint reported{terminal_->cursor_row(), terminal_->cursor_column()};
+    terminal_->Feed(painter_->Resize(buffer_, width, height_, reported));
+    ASSERT_NO_FATAL_FAILURE(CheckScreen());
   }
 
   // The screen holds the prompt and answer as echo would lay them out (or
@@ -101,12 +111,20 @@ class PainterTest : public testing::Test {
         if (earlier >= 0) expected = std::string("L") + std::to_string(earlier);
       }
       ASSERT_EQ(rows[r], expected) << "row " << r << " of the screen, text " << testing::PrintToString(buffer_.text());
+      // The terminal holds the prompt and answer as one line: a resize
+      // wraps them anew as the editor lays them out.
+      if (r > 0 && full_row > 0 && full_row < static_cast<long>(full.size()) && !rows[r].empty()) {
+        ASSERT_TRUE(terminal_->Continues(r))
+            << "row " << r << " of the screen does not go on from the one above, text "
+            << testing::PrintToString(buffer_.text());
+      }
     }
   }
 
   // How the terminal draws (set before Start), and what the painter is
   // told of it.
   testing_support::DrawnWidths drawn_;
+  testing_support::TerminalQuirks quirks_;
   TerminalWidths widths_;
   std::string prompt_;
   std::size_t width_ = 0;
@@ -384,6 +402,99 @@ TEST_F(PainterTest, WindowMovesDownCheaplyAfterAnEdit) {
   }
   ASSERT_NO_FATAL_FAILURE(CheckScreen());
   EXPECT_LE(largest_move, screen / 10);
+}
+
+// Terminals that differ in what ends a line of wrapped rows, in what a
+// resize does with the rows and in how they move wide characters along a
+// row.
+struct QuirksCase {
+  const char* name;
+  testing_support::TerminalQuirks quirks;
+};
+using Reflow = testing_support::TerminalQuirks::Reflow;
+const QuirksCase kTerminals[] = {
+    {"as VTE", {Reflow::kAllLines, false, false}},
+    {"as tmux", {Reflow::kAllLines, true, false}},
+    {"as xterm.js", {Reflow::kAllButCursorLine, true, false}},
+    {"as kitty", {Reflow::kAllLines, false, true}},
+    {"as GNU screen", {Reflow::kAllLines, false, false, true}},
+};
+
+// After every key and every resize, whatever came before, the screen shows
+// the prompt and answer once, with the cursor in place, in each terminal.
+TEST_F(PainterTest, ResizesAfterAnyEditsShowThePromptAndAnswerOnce) {
+  struct Step {
+    enum Kind { kType, kKeys, kResize } kind;
+    std::string keys;  // kType: typed a character at a time; kKeys: keys
+    std::size_t width = 0;
+  };
+  struct Case {
+    const char* name;
+    std::size_t width;
+    std::vector<Step> steps;
+    // A resize leaves the answer ending at a full row with the cursor at
+    // its end: a terminal that kept the cursor's rows reports the column
+    // that one wrapping them anew would, and is taken for one.
+    bool ends_at_full_row = false;
+  };
+  const auto type = [](std::string text) { return Step{Step::kType, std::move(text)}; };
+  const auto keys = [](std::string text) { return Step{Step::kKeys, std::move(text)}; };
+  const auto resize = [](std::size_t width) { return Step{Step::kResize, "", width}; };
+  const auto repeat = [](std::string_view text, int times) {
+    std::string all;
+    for (int i = 0; i < times; ++i) all += text;
+    return all;
+  };
+  const std::string cjk60 = repeat("界", 60);
+  const std::string left = "\x1B[D";
+  const std::vector<Case> cases = {
+      {"typed key by key, then shrunk", 80,
+       {type("The second command needs root, and the first one " + repeat("ab ", 30)),
+        resize(50), resize(40), resize(33)}},
+      {"CJK typed key by key, then shrunk", 80, {type(cjk60), resize(44), resize(40)}},
+      {"typed to a full row's end at the new width", 80,
+       {type(repeat("界面", 30)), resize(50), resize(80), resize(50)}, true},
+      {"60 CJK, Left x10, shrunk to 50", 80, {keys(cjk60), keys(repeat(left, 10)), resize(50)}},
+      {"60 CJK, Left x10, shrunk to 40", 80, {keys(cjk60), keys(repeat(left, 10)), resize(40)}},
+      {"60 CJK typed, Left x10, shrunk to 50 then 40", 80,
+       {type(cjk60), keys(repeat(left, 10)), resize(50), resize(40)}},
+      {"narrow, edit near the start, widen, End, narrow", 80,
+       {type(cjk60 + "abc"), resize(40), keys("\x01\x1B[C\x1B[C"), type("改“过”"),
+        keys("\x7F"), resize(80), keys("\x05"), resize(40), type("尾"), resize(50)}},
+      {"erased back over a row's start, typed again, shrunk", 40,
+       {type(repeat("x", 20) + "界面"), keys("\x7F\x7F\x7F"), type("yz界"), resize(30),
+        keys("\x7F\x7F\x7F\x7F"), type("abcd"), resize(25)}},
+      {"ends with a full row, then shrunk and widened", 40,
+       {type(repeat("界", 13)), resize(30), resize(44), keys("\x7F"), type("界"), resize(40)}},
+  };
+  for (const QuirksCase& terminal : kTerminals) {
+    for (const Case& c : cases) {
+      if (c.ends_at_full_row && terminal.quirks.reflow == Reflow::kAllButCursorLine) continue;
+      SCOPED_TRACE(std::string(terminal.name) + ": " + c.name);
+      quirks_ = terminal.quirks;
+      Start("对本次提交进行简短描述(必填): ", c.width, 12);
+      for (const Step& step : c.steps) {
+        SCOPED_TRACE(step.kind == Step::kResize ? "resize to " + std::to_string(step.width)
+                                                : testing::PrintToString(step.keys));
+        switch (step.kind) {
+          case Step::kType: ASSERT_NO_FATAL_FAILURE(Type(step.keys)); break;
+          case Step::kKeys: ASSERT_NO_FATAL_FAILURE(Keys(step.keys)); break;
+          case Step::kResize: ASSERT_NO_FATAL_FAILURE(Resize(step.width)); break;
+        }
+      }
+    }
+  }
+}
+
+// Wide characters are never moved along a row by insert or delete
+// character: a terminal that draws them twice then shows them right.
+TEST_F(PainterTest, WideCharactersAreNotShiftedAlongARow) {
+  quirks_ = kTerminals[3].quirks;
+  Start("提示: ", 30, 6);
+  ASSERT_NO_FATAL_FAILURE(Type("ab界面cd测试ef"));
+  ASSERT_NO_FATAL_FAILURE(Keys("\x01\x1B[Cx\x7F\x7F"));
+  ASSERT_NO_FATAL_FAILURE(Type("界"));
+  ASSERT_NO_FATAL_FAILURE(Keys("\x1B[3~\x1B[3~"));
 }
 
 TEST_F(PainterTest, EndOfInputOnAnEmptyLineLeavesTheCursorAfterThePrompt) {

@@ -97,5 +97,58 @@ TEST(VirtualTerminalTest, WidthModels) {
   }
 }
 
+// What ends a line of wrapped rows in terminals that differ there, and
+// what a resize makes of the rows: the rows after each step, a row that
+// goes on from the one above marked with '+', and the cursor.
+TEST(VirtualTerminalTest, LinesOfWrappedRowsThroughErasesAndResizes) {
+  using testing_support::TerminalQuirks;
+  using Reflow = TerminalQuirks::Reflow;
+  struct Case {
+    const char* name;
+    TerminalQuirks quirks;
+    std::string bytes;    // fed to a terminal of 4 columns and 4 rows
+    std::size_t columns;  // then resized to this
+    Rows rows;
+    std::size_t cursor_row, cursor_column;
+  };
+  const TerminalQuirks tmux{Reflow::kAllLines, true, false};
+  const TerminalQuirks xterm_js{Reflow::kAllButCursorLine, true, false};
+  const TerminalQuirks vte{Reflow::kAllLines, false, false};
+  const TerminalQuirks xterm{Reflow::kNone, false, false};
+  const std::vector<Case> cases = {
+      {"wrapped text rewrapped", vte, "abcdefghij", 3, {"abc", "+def", "+ghi", "+j"}, 3, 1},
+      {"kept, cut", xterm, "abcdefghij", 3, {"abc", "+efg", "+ij", ""}, 2, 2},
+      {"erase-character keeps the line", tmux, "abcd \r\x1b[Xef", 6, {"abcdef", "", "", ""}, 0, 6 - 1 + 0},
+      {"erasing a row whole ends it", tmux, "abcd \r\x1b[Kef", 6, {"abcd", "ef", "", ""}, 1, 2},
+      {"... as does a line feed onto it", xterm_js, "abcdef\x1b[A\r\n", 8, {"abcd", "ef", "", ""}, 1, 0},
+      {"the cursor's line kept, others rewrapped", xterm_js, "abcdef\r\nghijk", 2,
+       {"ab", "+cd", "+ef", "gh", "+k"}, 4, 1},
+      {"a wide character that does not fit goes whole", vte, "ab\xe7\x95\x8c", 3,
+       {"ab", "+\xe7\x95\x8c", "", ""}, 1, 2},
+  };
+  for (const Case& c : cases) {
+    VirtualTerminal terminal(4, c.rows.size() > 4 ? 5 : 4, {}, c.quirks);
+    terminal.Feed(c.bytes);
+    terminal.Resize(c.columns, c.rows.size() > 4 ? 5 : 4);
+    Rows rows = terminal.Rows();
+    for (std::size_t r = 0; r < rows.size(); ++r)
+      if (terminal.Continues(r)) rows[r] = "+" + rows[r];
+    EXPECT_EQ(rows, c.rows) << c.name;
+    EXPECT_EQ(terminal.cursor_row(), c.cursor_row) << c.name;
+    EXPECT_EQ(terminal.cursor_column(), c.cursor_column) << c.name;
+    EXPECT_EQ(terminal.unknown(), "") << c.name;
+  }
+}
+
+// A terminal that damages wide characters moved along a row draws them
+// twice.
+TEST(VirtualTerminalTest, ShiftedWideCharactersDrawnTwice) {
+  testing_support::TerminalQuirks quirks;
+  quirks.shift_damages_wide = true;
+  VirtualTerminal terminal(8, 2, {}, quirks);
+  terminal.Feed("a\xe7\x95\x8c" "b\r\x1b[@");
+  EXPECT_EQ(terminal.Rows()[0], " a\xe7\x95\x8c\xe7\x95\x8c" "b");
+}
+
 }  // namespace
 }  // namespace ccommit
