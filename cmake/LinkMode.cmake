@@ -12,8 +12,12 @@
 # -static-libstdc++, libc++'s archive (and libc++abi's, where that is a
 # library of its own) named in place of the shared runtime. Configuring
 # fails when the runtime cannot be linked in, rather than building a program
-# that needs a shared one. tests/install/runtime_link_test.sh reads the
-# linked program's needed libraries.
+# that needs a shared one. On Apple platforms the C++ runtime is part of the
+# system, as libc is (libc++ beside libSystem, which Apple's toolchain
+# cannot link statically): there static-runtime links nothing else in and
+# says so, and the program needs the system's libraries only.
+# tests/install/runtime_link_test.sh reads the linked program's needed
+# libraries.
 set(CCOMMIT_LINK "static-runtime" CACHE STRING
     "How ccommit is linked: static-runtime (C++ runtime built in, libc shared), dynamic, or static")
 set_property(CACHE CCOMMIT_LINK PROPERTY STRINGS static-runtime dynamic static)
@@ -41,6 +45,9 @@ if(CCOMMIT_LINK STREQUAL "static")
   endif()
   target_link_options(ccommit PRIVATE -static)
   message(STATUS "ccommit is linked statically")
+elseif(CCOMMIT_LINK STREQUAL "static-runtime" AND APPLE)
+  message(STATUS "ccommit: the C++ runtime is the system's (CCOMMIT_LINK=static-runtime on Apple "
+                 "platforms: libc++ is part of macOS, like libSystem; nothing else is linked in)")
 elseif(CCOMMIT_LINK STREQUAL "static-runtime")
   # A program that needs the whole runtime: the library, exceptions (the
   # ABI library and the unwinder) and run-time type information.

@@ -45,9 +45,14 @@ ccommit_install_link(${CMAKE_INSTALL_MANDIR}/man1 git-ccommit.1 ccommit.1)
 # itself. fish declares "git ccommit" at start-up (vendor_conf.d), with its
 # condition loaded when first used (vendor_functions.d).
 set(ccommit_completion ${CMAKE_CURRENT_SOURCE_DIR}/completion)
-set(ccommit_bash_completions ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
-install(FILES ${ccommit_completion}/bash/ccommit DESTINATION ${ccommit_bash_completions})
-ccommit_install_link(${ccommit_bash_completions} git-ccommit ccommit)
+# bash-completion loads from share/bash-completion/completions; Homebrew's
+# bash-completion@2 looks there too, its older bash-completion in
+# etc/bash_completion.d, where a formula can put it with this setting.
+set(CCOMMIT_BASH_COMPLETIONS_DIR "${CMAKE_INSTALL_DATADIR}/bash-completion/completions" CACHE STRING
+    "Folder of the bash completions (relative to the install prefix, or absolute)")
+mark_as_advanced(CCOMMIT_BASH_COMPLETIONS_DIR)
+install(FILES ${ccommit_completion}/bash/ccommit DESTINATION ${CCOMMIT_BASH_COMPLETIONS_DIR})
+ccommit_install_link(${CCOMMIT_BASH_COMPLETIONS_DIR} git-ccommit ccommit)
 install(FILES ${ccommit_completion}/zsh/_git-ccommit DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/site-functions)
 # fish looks in <dir>/fish/vendor_* for each <dir> of XDG_DATA_DIRS, and
 # when that is unset, in its own data folder only (/usr/share/fish on

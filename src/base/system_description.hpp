@@ -8,8 +8,9 @@ namespace ccommit {
 // ("no such file or directory").
 std::string DescribeErrno(int error);
 
-// The system's description of a signal, in lower case ("interrupt",
-// "killed"), or "signal N" for a signal the system does not describe.
+// The description of a signal, in lower case and the same on every system
+// ("interrupt", "killed", "real-time signal 2"), or "signal N" for one it
+// does not know.
 std::string DescribeSignal(int signal_number);
 
 }  // namespace ccommit

@@ -48,11 +48,25 @@ termios EditingSettings(const termios& saved) {
   editing.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
   // CR comes as itself, so that CR LF can be told from two Enters.
   editing.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR);
-#if defined(VLNEXT) && defined(_POSIX_VDISABLE)
-  // Ctrl-V is an ordinary control character: some systems (FreeBSD) act on
-  // the literal-next character outside canonical mode too, where it would
-  // swallow the next key, Ctrl-C among them.
+#ifdef _POSIX_VDISABLE
+  // The special characters that some systems act on outside canonical mode
+  // too (with IEXTEN) are ordinary keys while an answer is edited:
+  // literal-next (Ctrl-V; FreeBSD, macOS) would swallow the next key, Ctrl-C
+  // among them; discard (Ctrl-O; macOS, the BSDs) would drop the editor's
+  // output; delayed suspend (Ctrl-Y) would stop the tool and status (Ctrl-T)
+  // print the kernel's report into the answer's line.
+#ifdef VLNEXT
   editing.c_cc[VLNEXT] = _POSIX_VDISABLE;
+#endif
+#ifdef VDISCARD
+  editing.c_cc[VDISCARD] = _POSIX_VDISABLE;
+#endif
+#ifdef VDSUSP
+  editing.c_cc[VDSUSP] = _POSIX_VDISABLE;
+#endif
+#ifdef VSTATUS
+  editing.c_cc[VSTATUS] = _POSIX_VDISABLE;
+#endif
 #endif
   editing.c_cc[VMIN] = 1;
   editing.c_cc[VTIME] = 0;

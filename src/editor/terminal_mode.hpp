@@ -17,8 +17,10 @@ TerminalKeys TerminalKeysOf(const termios& settings);
 
 // The settings for editing: as `saved`, but with canonical input and echo
 // off, reads that return as soon as one byte is there, CR read as itself
-// (no CR-to-LF or LF-to-CR mapping) and no literal-next character. Signal
-// keys and output processing stay as they were.
+// (no CR-to-LF or LF-to-CR mapping) and none of the special characters that
+// a system may act on outside canonical mode (literal next, discard,
+// delayed suspend, status). Signal keys and output processing stay as they
+// were.
 termios EditingSettings(const termios& saved);
 
 struct WindowSize {

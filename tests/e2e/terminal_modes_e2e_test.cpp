@@ -99,6 +99,39 @@ INSTANTIATE_TEST_SUITE_P(Ends, EndingTest, testing::ValuesIn(kEndCases),
                            return std::string(info.param.name);
                          });
 
+// --- Special characters outside canonical mode --------------------------------------
+
+// Some systems act on special characters outside canonical mode too: discard
+// (Ctrl-O: macOS and the BSDs drop output), delayed suspend (Ctrl-Y) and
+// status (Ctrl-T). Set where the system has them, before the tool starts,
+// each typed into an answer is a key like any other: kept, shown escaped, the
+// screen showing what is committed; and the settings afterwards are those
+// the tool found.
+TEST_F(TerminalModesTest, SpecialCharactersOutsideCanonicalModeAreOrdinaryKeys) {
+  const std::string modes_set = terminal_.scratch() / "modes-set";
+  terminal_.Start({"/bin/sh", "-c",
+                   "stty discard ^O && { stty dsusp ^Y; stty status ^T; } 2>/dev/null; "
+                   "stty -g >\"$1\" && exec \"$0\"",
+                   BinaryPath(), modes_set},
+                  Environment());
+  ASSERT_TRUE(Answer(kTypePrompt, "3"));
+  ASSERT_TRUE(WaitForPrompt(kScopePrompt));
+  terminal_.Type("a");
+  terminal_.Press("C-o");
+  terminal_.Type("b");
+  terminal_.Press("C-y");
+  terminal_.Press("C-t");
+  terminal_.Type("c");
+  ASSERT_TRUE(WaitForEditedLine(kScopePrompt, "a^Ob^Y^Tc"));
+  terminal_.Press("Enter");
+  ASSERT_TRUE(FinishFromSubject());
+  EXPECT_EQ(terminal_.WaitForEnd(), 0);
+  EXPECT_EQ(Message(), "docs(a\x0f" "b\x19\x14" "c): s\n\n");
+  const std::string found = testing_support::ReadFile(modes_set);
+  EXPECT_FALSE(found.empty());
+  EXPECT_EQ(terminal_.ModesAfter(), found);
+}
+
 // --- Ctrl-Z and fg -----------------------------------------------------------------
 
 // From an interactive shell with job control: Ctrl-Z while an answer is half

@@ -99,3 +99,13 @@ check_tree() {
     [ -s "$1/$file" ] || fail "$1/$file is empty"
   done
 }
+
+# Fails when the bash script $1 uses what bash 3.2, macOS's /bin/bash, lacks:
+# mapfile, readarray, coproc, associative arrays, case changes in ${x,,} and
+# ${x^^}. Comment lines are not read.
+check_bash32() {
+  sed 's/^[[:space:]]*#.*//' "$1" | grep -nE \
+    '(^|[^[:alnum:]_-])(mapfile|readarray|coproc)([^[:alnum:]_-]|$)|(declare|local|typeset) +-[a-zA-Z]*A|\$\{[^}]*(,,?|\^\^?)\}' \
+    >"$scratch/bash4" && { show "$scratch/bash4"; fail "$1 uses what bash 3.2 lacks (above)"; }
+  return 0
+}

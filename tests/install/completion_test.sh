@@ -37,6 +37,8 @@ PATH=$prefix/$bindir:$PATH GIT_CONFIG_NOSYSTEM=1 GIT_CONFIG_GLOBAL=/dev/null
 export HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_DATA_DIRS PATH GIT_CONFIG_NOSYSTEM GIT_CONFIG_GLOBAL
 unset BASH_COMPLETION_USER_DIR ZDOTDIR
 
+[ "$shell" = bash ] && check_bash32 "$prefix/$datadir/bash-completion/completions/ccommit"
+
 # Writes the completions of the line $1 to $scratch/offered, one a line.
 complete_line() {
   status=0

@@ -14,6 +14,8 @@ command -v bash >/dev/null 2>&1 || skip "bash is not installed"
 command -v git >/dev/null 2>&1 || skip "git is not installed"
 command -v c++ >/dev/null 2>&1 || command -v g++ >/dev/null 2>&1 || skip "no C++ compiler"
 make_scratch
+# It runs under macOS's /bin/bash too.
+check_bash32 "$script"
 
 # The script finds cmake on PATH.
 PATH=$(dirname "$cmake"):$PATH

@@ -1,5 +1,6 @@
 #!/bin/sh
-# The manual page formats without a groff warning, carries the project's
+# The manual page formats without a warning of groff (Linux's man) or of
+# mandoc's lint (the man of macOS and the BSDs), carries the project's
 # version and documents every option in the program's usage listing.
 # Usage: man_page_test.sh CCOMMIT MAN_PAGE VERSION
 set -u
@@ -21,8 +22,17 @@ for option in $options h; do
     fail "OPTIONS of $page does not describe -$option"
 done
 
-command -v groff >/dev/null 2>&1 || skip "groff is not installed (the rest passed)"
-groff -ww -man -Tutf8 "$page" >/dev/null 2>"$scratch/warnings" || fail "groff failed"
-[ -s "$scratch/warnings" ] && { show "$scratch/warnings"; fail "groff warns about $page"; }
+formatters=0
+if command -v mandoc >/dev/null 2>&1; then
+  formatters=$((formatters + 1))
+  mandoc -Tlint "$page" >"$scratch/lint" 2>&1
+  [ -s "$scratch/lint" ] && { show "$scratch/lint"; fail "mandoc -Tlint reports on $page"; }
+fi
+if command -v groff >/dev/null 2>&1; then
+  formatters=$((formatters + 1))
+  groff -ww -man -Tutf8 "$page" >/dev/null 2>"$scratch/warnings" || fail "groff failed"
+  [ -s "$scratch/warnings" ] && { show "$scratch/warnings"; fail "groff warns about $page"; }
+fi
+[ "$formatters" -eq 2 ] || skip "groff or mandoc is not installed (the rest passed)"
 
 echo "PASS: $page"

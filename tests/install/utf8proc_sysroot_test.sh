@@ -3,8 +3,10 @@
 # package ships the header, a shared library and its CMake package or
 # pkg-config files (in libdata/pkgconfig, where FreeBSD keeps them), with no
 # static archive, and checks which way utf8proc was found: a static archive
-# first, then the CMake package, then pkg-config; with none of them,
-# configuring fails and names the package to install. The host's own utf8proc
+# first, then the CMake package, then pkg-config, then the library by its
+# name; with CCOMMIT_UTF8PROC_SHARED=ON the shared library even beside an
+# archive; with no library at all, configuring fails and names the package
+# to install on each system. The host's own utf8proc
 # is out of sight: every search is rooted in the fake system root.
 # Usage: utf8proc_sysroot_test.sh CMAKE SOURCE_DIR CXX_COMPILER
 set -u
@@ -25,14 +27,15 @@ have_pkg_config=0
 command -v pkg-config >/dev/null 2>&1 && have_pkg_config=1
 
 # make_root DIR PARTS: a system root with utf8proc under /usr/local, holding
-# the header, the shared library and the listed parts: archive, config, pc.
+# the header and the listed parts: so (the shared library), archive, config,
+# pc.
 make_root() {
   prefix=$1/usr/local
   mkdir -p "$prefix/include" "$prefix/lib" || fail "mkdir failed"
   printf '/* utf8proc.h of the fake system root */\n' >"$prefix/include/utf8proc.h"
-  cp "$scratch/libutf8proc.so" "$prefix/lib/" || fail "cp failed"
   for part in $2; do
     case $part in
+      so) cp "$scratch/libutf8proc.so" "$prefix/lib/" || fail "cp failed" ;;
       archive) cp "$scratch/libutf8proc.a" "$prefix/lib/" || fail "cp failed" ;;
       config)
         mkdir -p "$prefix/lib/cmake/utf8proc" || fail "mkdir failed"
@@ -66,16 +69,19 @@ PC
   done
 }
 
-# The cases: the name, the parts of the package, and the way that must be
-# chosen (or "fails").
+# The cases: the name, the parts of the package, the way that must be
+# chosen (or "fails"), and whether CCOMMIT_UTF8PROC_SHARED is on.
 cases='
-config          config          config
-pkg-config      pc              pkg-config
-config-and-pc   config,pc       config
-archive-too     archive,config  static
-nothing         -               fails
+config          so,config          config      OFF
+pkg-config      so,pc              pkg-config  OFF
+config-and-pc   so,config,pc       config      OFF
+archive-too     so,archive,config  static      OFF
+shared-asked    so,archive,config  config      ON
+library-alone   so                 library     OFF
+shared-by-name  so,archive         library     ON
+nothing         -                  fails       OFF
 '
-echo "$cases" | while read -r name parts expected; do
+echo "$cases" | while read -r name parts expected shared; do
   [ -n "$name" ] || continue
   if [ "$expected" = pkg-config ] && [ "$have_pkg_config" -eq 0 ]; then
     echo "skipped $name: pkg-config is not installed"
@@ -86,7 +92,7 @@ echo "$cases" | while read -r name parts expected; do
   status=0
   env PKG_CONFIG_LIBDIR="$root/usr/local/libdata/pkgconfig" PKG_CONFIG_PATH= \
     PKG_CONFIG_SYSROOT_DIR="$root" \
-    "$cmake" -S "$source" -B "$build" -G "Unix Makefiles" -DCCOMMIT_BUILD_TESTS=OFF \
+    "$cmake" -S "$source" -B "$build" -G "Unix Makefiles" -DCCOMMIT_BUILD_TESTS=OFF -DCCOMMIT_UTF8PROC_SHARED="$shared" \
     -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_PREFIX_PATH=/usr/local -DCMAKE_FIND_ROOT_PATH="$root" \
     -DCMAKE_FIND_ROOT_PATH_MODE_INCLUDE=ONLY -DCMAKE_FIND_ROOT_PATH_MODE_LIBRARY=ONLY \
     -DCMAKE_FIND_ROOT_PATH_MODE_PACKAGE=ONLY >"$log" 2>&1 || status=$?
@@ -94,8 +100,8 @@ echo "$cases" | while read -r name parts expected; do
   if [ "$expected" = fails ]; then
     if [ "$status" -eq 0 ]; then problem="configuring succeeded without utf8proc"
     elif ! grep -q 'libutf8proc-dev' "$log" || ! grep -q 'textproc/utf8proc' "$log" ||
-      ! grep -q 'pkg install utf8proc' "$log"; then
-      problem="the error does not name the Debian and FreeBSD packages"
+      ! grep -q 'pkg install utf8proc' "$log" || ! grep -q 'brew install utf8proc' "$log"; then
+      problem="the error does not name the Debian, FreeBSD and Homebrew packages"
     fi
   elif [ "$status" -ne 0 ]; then
     problem="configuring failed"

@@ -26,8 +26,9 @@ std::set<int> Expected() {
 #ifdef SIGSTKFLT
   expected.insert(SIGSTKFLT);
 #endif
-#elif defined(__FreeBSD__)
-  expected.insert(SIGEMT);
+#endif
+#ifdef SIGEMT
+  expected.insert(SIGEMT);  // FreeBSD, macOS and the other BSDs: ends with a core
 #endif
 #if defined(SIGRTMIN) && defined(SIGRTMAX)
   for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number)
