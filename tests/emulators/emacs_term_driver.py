@@ -194,7 +194,7 @@ class Driver:
         self.scratch = tempfile.mkdtemp(prefix="ccommit-emacs-")
         self.daemon = None
         self.buffer = None
-        self.status_file = os.path.join(self.scratch, "status")
+        self.exit_status = terminals.ExitStatusFile(self.scratch)
         self.references = []
 
     def term(self):
@@ -208,9 +208,7 @@ class Driver:
     def start(self, command, environment, columns, rows, directory=None):
         # A shell between term and the program keeps its exit status; the
         # buffer stays (its last screen readable) until the daemon ends.
-        wrapper = ["/bin/sh", "-c",
-                   '"$@"; echo $? > "$CCOMMIT_STATUS_FILE"; exec sleep 100000', "sh"] + command
-        environment = dict(environment, CCOMMIT_STATUS_FILE=self.status_file)
+        wrapper, environment = self.exit_status.wrap(command, environment)
         self.buffer = Term(self._daemon(), wrapper, environment, columns, rows,
                          directory or self.scratch)
 
@@ -227,12 +225,7 @@ class Driver:
         return terminals.wait_until(self.screen, ready, seconds, what)
 
     def ended(self):
-        try:
-            with open(self.status_file) as status:
-                text = status.read().strip()
-        except FileNotFoundError:
-            return None
-        return int(text) if text else None
+        return self.exit_status.status()
 
     def reference(self, columns, rows):
         reference = ReferenceTerminal(self._daemon(), self.scratch, columns, rows)

@@ -192,7 +192,7 @@ class Driver:
         self.configuration = configuration
         self.scratch = tempfile.mkdtemp(prefix="ccommit-nvim-")
         self.nvim = None
-        self.status_file = os.path.join(self.scratch, "status")
+        self.exit_status = terminals.ExitStatusFile(self.scratch)
         self.references = []
 
     def term(self):
@@ -201,9 +201,7 @@ class Driver:
     def start(self, command, environment, columns, rows, directory=None):
         # A shell between nvim and the program keeps its exit status; the
         # terminal stays (its last screen readable) until nvim ends.
-        wrapper = ["/bin/sh", "-c",
-                   '"$@"; echo $? > "$CCOMMIT_STATUS_FILE"; exec sleep 100000', "sh"] + command
-        environment = dict(environment, CCOMMIT_STATUS_FILE=self.status_file)
+        wrapper, environment = self.exit_status.wrap(command, environment)
         self.nvim = Nvim(self.scratch, wrapper, environment, columns, rows, directory)
 
     def send(self, data):
@@ -219,12 +217,7 @@ class Driver:
         return terminals.wait_until(self.screen, ready, seconds, what)
 
     def ended(self):
-        try:
-            with open(self.status_file) as status:
-                text = status.read().strip()
-        except FileNotFoundError:
-            return None
-        return int(text) if text else None
+        return self.exit_status.status()
 
     def reference(self, columns, rows):
         reference = ReferenceTerminal(self.scratch, columns, rows)

@@ -282,7 +282,7 @@ class Driver:
         self.cjkwidth = "on" if configuration == "cjkwidth-on" else "off"
         self.scratch = tempfile.mkdtemp(prefix="ccommit-screen-")
         self.session = None
-        self.status_file = os.path.join(self.scratch, "status")
+        self.exit_status = terminals.ExitStatusFile(self.scratch)
         self.references = []
 
     def term(self):
@@ -291,9 +291,7 @@ class Driver:
     def start(self, command, environment, columns, rows, directory=None):
         # A shell between screen and the program keeps its exit status;
         # the window stays (its last screen readable) until the session ends.
-        wrapper = ['/bin/sh', '-c',
-                   '"$@"; echo $? > "$CCOMMIT_STATUS_FILE"; exec sleep 100000', 'sh'] + command
-        environment = dict(environment, CCOMMIT_STATUS_FILE=self.status_file)
+        wrapper, environment = self.exit_status.wrap(command, environment)
         self.session = Session(self.scratch, self.cjkwidth, wrapper, environment, columns, rows,
                                directory)
         self.columns, self.rows = columns, rows
@@ -314,12 +312,7 @@ class Driver:
         return terminals.wait_until(self.screen, ready, seconds, what)
 
     def ended(self):
-        try:
-            with open(self.status_file) as status:
-                text = status.read().strip()
-        except FileNotFoundError:
-            return None
-        return int(text) if text else None
+        return self.exit_status.status()
 
     def output(self):
         return self.session.pump.output()

@@ -208,3 +208,27 @@ class Pump(threading.Thread):
     def output(self):
         with self.lock:
             return bytes(self.received)
+
+
+class ExitStatusFile:
+    """A program run under a shell that writes its exit status to a file
+    in `scratch` and then stays, so that the terminal it ran in (and its
+    last screen) stays until the terminal itself is ended."""
+
+    def __init__(self, scratch):
+        self.path = os.path.join(scratch, "status")
+
+    def wrap(self, command, environment):
+        """The command and environment to start in the terminal instead."""
+        wrapper = ["/bin/sh", "-c",
+                   '"$@"; echo $? > "$CCOMMIT_STATUS_FILE"; exec sleep 100000', "sh"] + command
+        return wrapper, dict(environment, CCOMMIT_STATUS_FILE=self.path)
+
+    def status(self):
+        """The program's exit status, None while it runs."""
+        try:
+            with open(self.path) as status:
+                text = status.read().strip()
+        except FileNotFoundError:
+            return None
+        return int(text) if text else None
