@@ -183,52 +183,22 @@ class ReferenceTerminal:
         shutil.rmtree(self.scratch, ignore_errors=True)
 
 
-class Driver:
+class Driver(terminals.HostedDriver):
     name = "neovim :terminal"
+    scratch_prefix = "ccommit-nvim-"
 
     def __init__(self, configuration):
         assert configuration in CONFIGURATIONS, configuration
         check_available()
-        self.configuration = configuration
-        self.scratch = tempfile.mkdtemp(prefix="ccommit-nvim-")
-        self.nvim = None
-        self.exit_status = terminals.ExitStatusFile(self.scratch)
-        self.references = []
+        super().__init__(configuration)
 
     def term(self):
         return "xterm-256color"  # what nvim gives its terminals' programs
 
-    def start(self, command, environment, columns, rows, directory=None):
-        # A shell between nvim and the program keeps its exit status; the
-        # terminal stays (its last screen readable) until nvim ends.
-        wrapper, environment = self.exit_status.wrap(command, environment)
-        self.nvim = Nvim(self.scratch, wrapper, environment, columns, rows, directory)
+    def open_host(self, command, environment, columns, rows, directory):
+        # The shell that runs the program keeps the terminal (its last
+        # screen readable) until the driver stops.
+        return Nvim(self.scratch, command, environment, columns, rows, directory)
 
-    def send(self, data):
-        self.nvim.send(data)
-
-    def screen(self):
-        return self.nvim.snapshot()
-
-    def resize(self, columns, rows):
-        self.nvim.resize(columns, rows)
-
-    def wait_until(self, ready, seconds, what):
-        return terminals.wait_until(self.screen, ready, seconds, what)
-
-    def ended(self):
-        return self.exit_status.status()
-
-    def reference(self, columns, rows):
-        reference = ReferenceTerminal(self.scratch, columns, rows)
-        self.references.append(reference)
-        return reference
-
-    def stop(self):
-        for reference in self.references:
-            reference.close()
-        self.references = []
-        if self.nvim:
-            self.nvim.close()
-            self.nvim = None
-        shutil.rmtree(self.scratch, ignore_errors=True)
+    def open_reference(self, columns, rows):
+        return ReferenceTerminal(self.scratch, columns, rows)

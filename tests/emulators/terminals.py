@@ -22,10 +22,12 @@ import errno
 import fcntl
 import os
 import select
+import shutil
 import signal
 import struct
 import subprocess
 import sys
+import tempfile
 import termios
 import threading
 import time
@@ -232,3 +234,52 @@ class ExitStatusFile:
         except FileNotFoundError:
             return None
         return int(text) if text else None
+
+
+class HostedDriver:
+    """What the drivers share whose terminal is an object of their own (a
+    tmux server, an nvim) with send(data), snapshot(), resize(columns,
+    rows) and close(). A driver names itself (name, term()) and says how to
+    open that object (open_host) and a reference terminal (open_reference)."""
+
+    scratch_prefix = "ccommit-terminal-"
+
+    def __init__(self, configuration):
+        self.configuration = configuration
+        self.scratch = tempfile.mkdtemp(prefix=self.scratch_prefix)
+        self.host = None
+        self.exit_status = ExitStatusFile(self.scratch)
+        self.references = []
+
+    def start(self, command, environment, columns, rows, directory=None):
+        wrapper, environment = self.exit_status.wrap(command, environment)
+        self.host = self.open_host(wrapper, environment, columns, rows, directory)
+
+    def send(self, data):
+        self.host.send(data)
+
+    def screen(self):
+        return self.host.snapshot()
+
+    def resize(self, columns, rows):
+        self.host.resize(columns, rows)
+
+    def wait_until(self, ready, seconds, what):
+        return wait_until(self.screen, ready, seconds, what)
+
+    def ended(self):
+        return self.exit_status.status()
+
+    def reference(self, columns, rows):
+        reference = self.open_reference(columns, rows)
+        self.references.append(reference)
+        return reference
+
+    def stop(self):
+        for reference in self.references:
+            reference.close()
+        self.references = []
+        if self.host:
+            self.host.close()
+            self.host = None
+        shutil.rmtree(self.scratch, ignore_errors=True)
