@@ -17,6 +17,7 @@ the emulator is not installed, except under CI=true, where that fails.
 import os
 import signal
 import sys
+import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -59,6 +60,10 @@ def main(arguments):
         runs += [(cases.HARNESS_CASES[0], canonical, {"CANONICAL_TOOL_FAULT": fault}, 3, reason)
                  for fault, reason in FAULTS.items()]
 
+    report = os.environ.get("CCOMMIT_WIDTH_REPORT")
+    if report and not harness:
+        print(width_report(emulators.driver(emulator, configuration), report), flush=True)
+
     passed = failed = known_faults = 0
     started = time.monotonic()
     for case, command, variables, wait, reason in runs:
@@ -93,6 +98,26 @@ def main(arguments):
     print(f"{emulator} {configuration}: {time.monotonic() - started:.1f} s")
     print(f"{passed} passed, {failed} failed, {known_faults} failed by the terminal's own fault")
     return 1 if failed else 0
+
+
+def width_report(driver, program):
+    """What the terminal told the editor's width probe (the program that
+    CCOMMIT_WIDTH_REPORT names asks it): each sample's measure, the widths
+    taken from them, the measures nothing explains."""
+    with tempfile.TemporaryDirectory(prefix="ccommit-width-report-") as scratch:
+        results = os.path.join(scratch, "report")
+        environment = {"PATH": "/usr/bin:/bin", "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8",
+                       "HOME": scratch, "TERM": driver.term()}
+        try:
+            driver.start([program, results], environment, 80, 24, scratch)
+            driver.wait_until(lambda s: any("width report done" in line for line in s.lines),
+                              30, "the width report")
+            with open(results) as text:
+                return indent("the terminal's answers to the width probe:\n" + text.read())
+        except (terminals.TimedOut, OSError) as error:
+            return indent(f"no width report: {error}")
+        finally:
+            driver.stop()
 
 
 CANONICAL_TOOL = os.path.join(HERE, "canonical_tool.py")
