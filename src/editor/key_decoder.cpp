@@ -13,8 +13,6 @@ constexpr char kEscape = '\x1B';
 // first part is dropped and the decoding goes on after it.
 constexpr std::size_t kMaxSequence = 256;
 
-bool IsControlByte(unsigned char c) { return c < 0x20 || c == 0x7F; }
-
 unsigned char Byte(std::string_view input, std::size_t i) {
   return static_cast<unsigned char>(input[i]);
 }

@@ -40,6 +40,10 @@ struct TerminalKeys {
   int end_of_file = -1;
 };
 
+// Whether `byte` is a control byte (C0 or DEL): each is a key of its own,
+// or begins one (ESC); never part of a run of text.
+constexpr bool IsControlByte(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
+
 // Decodes the key at the front of the non-empty `input`. A run of text
 // (anything but controls and ESC, invalid UTF-8 included) is one kInsert, so
 // a paste is inserted in large pieces. Escape sequences (CSI, SS3, string

@@ -6,6 +6,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "editor/key_decoder.hpp"
+
 namespace ccommit {
 
 void KeyInput::Take(std::size_t count) {
@@ -14,13 +16,6 @@ void KeyInput::Take(std::size_t count) {
 }
 
 namespace {
-
-// Whether `byte` may end an answer or the editor: a control byte (ESC too,
-// which begins a key of its own).
-bool IsControl(char byte) {
-  const auto c = static_cast<unsigned char>(byte);
-  return c < 0x20 || c == 0x7F;
-}
 
 // The bytes waiting to be read on `fd`, 0 when it cannot tell.
 std::size_t BytesWaiting(int fd) {
@@ -52,7 +47,8 @@ ssize_t KeyInput::ReadMore(bool run) {
   std::size_t waiting = BytesWaiting(fd_);
   std::size_t count = 1;
   // Bytes counted as waiting are there: these reads never wait.
-  while (waiting > 0 && end_ < buffer_.size() && !IsControl(buffer_[end_ - 1])) {
+  while (waiting > 0 && end_ < buffer_.size() &&
+         !IsControlByte(static_cast<unsigned char>(buffer_[end_ - 1]))) {
     if (::read(fd_, buffer_.data() + end_, 1) != 1) break;
     ++end_;
     ++count;

@@ -249,11 +249,11 @@ EditedAnswer LineEditor::Session::ReadLine(std::string_view prompt) {
     return EditedAnswer{buffer.text(), end};
   };
 
-  // The unread input ends inside a key whose rest is waited for until
-  // rest_until.
-  bool waiting_for_rest = false;
-  Clock::time_point rest_until{};
-  bool rest_overdue = false;  // ... and the rest did not come in time
+  // While the unread input ends inside a key: until when its rest is
+  // waited for; kNoRestDue otherwise.
+  constexpr Clock::time_point kNoRestDue = Clock::time_point::max();
+  Clock::time_point rest_until = kNoRestDue;
+  bool rest_overdue = false;  // the rest did not come in time
   for (;;) {
     EditingSignals::Events events = signals.TakeEvents();
     stop_due = stop_due || events.stop;
@@ -294,11 +294,10 @@ EditedAnswer LineEditor::Session::ReadLine(std::string_view prompt) {
       const DecodedKey key = NextKey(unread, rest_overdue, wait_ms);
       rest_overdue = false;
       if (key.action == KeyAction::kNeedMore) {
-        if (!waiting_for_rest) rest_until = Clock::now() + std::chrono::milliseconds(wait_ms);
-        waiting_for_rest = true;
+        if (rest_until == kNoRestDue) rest_until = Clock::now() + std::chrono::milliseconds(wait_ms);
         wait_ms = static_cast<int>(std::max(0L, MillisecondsUntil(rest_until)));
       } else {
-        waiting_for_rest = false;
+        rest_until = kNoRestDue;
         if (key.action == KeyAction::kIgnore) {
           const AwaitedReplies::Taken reply = TakeReply(unread.substr(0, key.length));
           if (reply.reply) {
@@ -342,8 +341,8 @@ EditedAnswer LineEditor::Session::ReadLine(std::string_view prompt) {
     switch (WaitForInput(fd, signals.wake_fd(), wait_ms)) {
       case Waited::kTimeout:
         // (the wait for a resize's report or a stop may be what ended)
-        rest_overdue = waiting_for_rest && Clock::now() >= rest_until;
-        if (rest_overdue) waiting_for_rest = false;
+        rest_overdue = rest_until != kNoRestDue && Clock::now() >= rest_until;
+        if (rest_overdue) rest_until = kNoRestDue;
         continue;
       case Waited::kEvent: continue;
       case Waited::kFailed: return finish(false, EditedAnswer::End::kHangUp);
@@ -351,7 +350,7 @@ EditedAnswer LineEditor::Session::ReadLine(std::string_view prompt) {
     }
     const ssize_t got = input.ReadMore();
     if (got > 0) {
-      waiting_for_rest = false;  // the rest is waited for anew
+      rest_until = kNoRestDue;  // the rest is waited for anew
       continue;
     }
     if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
