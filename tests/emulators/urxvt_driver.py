@@ -48,19 +48,24 @@ class Window:
         for name in ("DISPLAY", "XAUTHORITY"):
             if name in os.environ:
                 environment[name] = os.environ[name]
-        self.process = subprocess.Popen(
-            ["urxvt", "-perl-lib", HERE, "-perl-ext-common", "", "-pe", EXTENSION,
-             "-geometry", f"{columns}x{rows}", "-fn", FONT, "-sl", "1000", "+sb",
-             "-b", "0", "-w", "0", "-tn", TERM, "-cd", directory or scratch, "-e"] + command,
-            env=environment, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-            stderr=open(os.path.join(scratch, f"urxvt{Window.count}.log"), "wb"))
+        self.log = os.path.join(scratch, f"urxvt{Window.count}.log")
+        with open(self.log, "wb") as log:
+            self.process = subprocess.Popen(
+                ["urxvt", "-perl-lib", HERE, "-perl-ext-common", "", "-pe", EXTENSION,
+                 "-geometry", f"{columns}x{rows}", "-fn", FONT, "-sl", "1000", "+sb",
+                 "-b", "0", "-w", "0", "-tn", TERM, "-cd", directory or scratch, "-e"]
+                + command,
+                env=environment, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                stderr=log)
         self.connection = terminals.wait_until(self._connect, bool, 30,
                                                "urxvt to listen on its socket")
         self.answers = self.connection.makefile("rb")
 
     def _connect(self):
         if self.process.poll() is not None:
-            raise RuntimeError(f"urxvt ended with status {self.process.returncode}")
+            with open(self.log, errors="replace") as log:
+                raise RuntimeError(f"urxvt ended with status {self.process.returncode}: "
+                                   f"{log.read()}")
         connection = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
         try:
             connection.connect(self.path)
@@ -93,8 +98,9 @@ class Window:
 
     def resize(self, columns, rows):
         self.request("resize", str(columns), str(rows))
-        terminals.wait_until(lambda: self.request("screen")[:2], lambda size: size == (columns, rows),
-                             30, f"urxvt to take the size {columns}x{rows}")
+        terminals.wait_until(lambda: self.request("screen")[:2],
+                             lambda size: size == (columns, rows), 30,
+                             f"urxvt to take the size {columns}x{rows}")
 
     def close(self):
         if self.process is None:
