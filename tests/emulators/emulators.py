@@ -5,6 +5,7 @@ import nvim_driver
 import screen_driver
 import terminals
 import tmux_driver
+import urxvt_driver
 import vte_driver
 import xtermjs_driver
 
@@ -13,6 +14,7 @@ DRIVERS = {
     "vte": vte_driver,
     "screen": screen_driver,
     "tmux": tmux_driver,
+    "urxvt": urxvt_driver,
     "nvim": nvim_driver,
     "emacs-term": emacs_term_driver,
 }
@@ -33,10 +35,10 @@ def driver(emulator, configuration):
 
 
 def prepare_display(emulator=None):
-    """VTE needs an X display: without one, runs the script again under
-    xvfb-run (for every emulator when `emulator` is None)."""
-    if emulator in (None, "vte"):
-        vte_driver.run_under_x()
+    """VTE and urxvt need an X display: without one, runs the script again
+    under xvfb-run (for every emulator when `emulator` is None)."""
+    if emulator in (None, "vte", "urxvt"):
+        terminals.run_under_x()
 
 
 __all__ = ["ALL", "DRIVERS", "driver", "prepare_display", "terminals"]

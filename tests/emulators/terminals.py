@@ -80,6 +80,17 @@ def trimmed(lines):
     return lines
 
 
+def run_under_x():
+    """Runs this script again under xvfb-run (a private X server) unless a
+    display is there already."""
+    if os.environ.get("DISPLAY"):
+        return
+    if not shutil.which("xvfb-run") or not shutil.which("Xvfb"):
+        skip_or_fail("xvfb-run is not installed (Debian packages xvfb, xauth)")
+    os.execvp("xvfb-run", ["xvfb-run", "--auto-servernum", "--server-args=-screen 0 1600x1200x24",
+                           sys.executable] + sys.argv)
+
+
 class TimedOut(AssertionError):
     pass
 

@@ -2,15 +2,14 @@
 VTE 2.91 through python3-gi) as the terminal of a program that it spawns.
 
 Needs an X display: without DISPLAY, a script that uses this driver runs
-itself again under xvfb-run (run_under_x). The GLib main loop turns while
-the driver waits, so that VTE reads the program's output and answers its
-requests. Configurations: "ambiguous1" and "ambiguous2", the width VTE gives
-East Asian ambiguous characters (set_cjk_ambiguous_width).
+itself again under xvfb-run (terminals.run_under_x). The GLib main loop
+turns while the driver waits, so that VTE reads the program's output and
+answers its requests. Configurations: "ambiguous1" and "ambiguous2", the
+width VTE gives East Asian ambiguous characters (set_cjk_ambiguous_width).
 """
 
 import ctypes
 import os
-import shutil
 import sys
 import time
 import tty
@@ -45,17 +44,6 @@ def check_available():
 def _warn(domain, _level, message, _data):
     if "Passing a GArray" not in message:
         print(f"{domain}: {message}", file=sys.stderr)
-
-
-def run_under_x():
-    """Runs this script again under xvfb-run (a private X server) unless a
-    display is there already."""
-    if os.environ.get("DISPLAY"):
-        return
-    if not shutil.which("xvfb-run") or not shutil.which("Xvfb"):
-        terminals.skip_or_fail("xvfb-run is not installed (Debian packages xvfb, xauth)")
-    os.execvp("xvfb-run", ["xvfb-run", "--auto-servernum", "--server-args=-screen 0 1600x1200x24",
-                           sys.executable] + sys.argv)
 
 
 def pump(seconds):
