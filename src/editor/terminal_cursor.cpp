@@ -185,11 +185,29 @@ void TerminalCursor::Write(std::string& out, std::size_t row, const RowUpdate& u
     MoveTo(out, row, update.at);
     AppendSequence(out, update.count, update.kind == RowUpdate::Kind::kInsert ? '@' : 'P');
   }
-  for (const RowUpdate::Span& span : update.writes)
-    if (!span.empty()) WriteCells(out, row, next, span.from, span.to);
+  const std::optional<std::size_t> held = HeldEndCell(row, update);
+  for (RowUpdate::Span span : update.writes) {
+    if (span.empty()) continue;
+    if (held && span.from == *held && !next[span.from - 1].empty()) {
+      // Written again from the character that holds the cell.
+      --span.from;
+      while (span.from > 0 && next[span.from].continuation) --span.from;
+    }
+    WriteCells(out, row, next, span.from, span.to);
+  }
   if (update.erase_from) EraseToEnd(out, row, *update.erase_from);
   GrowRegion(row + 1);
   rows_[row] = next;
+}
+
+std::optional<std::size_t> TerminalCursor::HeldEndCell(std::size_t row,
+                                                       const RowUpdate& update) const {
+  if (row >= rows_.size() || width_ < 2 || update.kind == RowUpdate::Kind::kInsert)
+    return std::nullopt;
+  if (UsedLength(rows_[row]) != width_ - 1) return std::nullopt;
+  const std::size_t shift = update.kind == RowUpdate::Kind::kDelete ? update.count : 0;
+  if (shift + 1 >= width_) return std::nullopt;
+  return width_ - 1 - shift;
 }
 
 void TerminalCursor::InsertLinesAtTop(std::string& out, std::size_t count) {

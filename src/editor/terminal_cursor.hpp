@@ -63,6 +63,13 @@ class TerminalCursor {
   // Makes `row` show `next`, by the cheapest update found.
   void UpdateRow(std::string& out, std::size_t row, const FrameRow& next);
   void Write(std::string& out, std::size_t row, const RowUpdate& update, const FrameRow& next);
+  // The blank cell at the end of `row` that the character before it may
+  // hold, where it stands once `update` has shifted the row. rxvt-unicode
+  // keeps the cell that a wide character left empty at a row's end, when it
+  // did not fit there, as part of the character before that cell, and
+  // erases that character when the cell is written: such a write begins
+  // with that character instead.
+  std::optional<std::size_t> HeldEndCell(std::size_t row, const RowUpdate& update) const;
   // Puts the cursor where writing goes on onto the start of `row`, a row
   // not in the region yet, by the terminal's own wrapping from the row
   // above: at the end of a full row, or at the gap left by a wide

@@ -76,10 +76,21 @@ void VirtualTerminal::Put(char32_t code_point, std::string_view bytes) {
     WrapLine();
     pending_ = false;
   }
-  if (column_ + w > columns_) WrapLine();  // a wide character goes on the next row whole
-  // Half of a wide character overwritten: its other half goes too.
-  if (screen_[row_][column_].continuation && column_ > 0) screen_[row_][column_ - 1] = Cell{" "};
+  if (column_ + w > columns_) {
+    // A wide character goes on the next row whole.
+    const Cell& before = screen_[row_][column_ > 0 ? column_ - 1 : 0];
+    if (quirks_.holds_end_cell && column_ > 0 && (!before.text.empty() || before.continuation))
+      for (std::size_t c = column_; c < columns_; ++c) screen_[row_][c] = Cell{"", true, true};
+    WrapLine();
+  }
+  // Part of a wide character overwritten: all of it goes.
+  if (screen_[row_][column_].continuation) {
+    std::size_t head = column_;
+    while (head > 0 && screen_[row_][head].continuation) --head;
+    for (std::size_t c = head; c < column_; ++c) screen_[row_][c] = Cell{" "};
+  }
   const std::size_t after = column_ + w;
+  for (std::size_t c = after; c < columns_ && screen_[row_][c].held; ++c) screen_[row_][c] = Cell{};
   if (after < columns_ && screen_[row_][after].continuation) screen_[row_][after] = Cell{" "};
   screen_[row_][column_] = Cell{std::string(bytes)};
   last_row_ = row_;

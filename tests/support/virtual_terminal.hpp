@@ -44,6 +44,10 @@ struct TerminalQuirks {
   // A cursor right after a line that a resize made end with a full row goes
   // to the start of the next row (GNU screen), not to the full row's end.
   bool cursor_after_full_row_below = false;
+  // The cells that a wide character did not fit in at a row's end belong to
+  // the character before them, which goes when one of them is written
+  // (rxvt-unicode).
+  bool holds_end_cell = false;
 };
 
 // A small model of a terminal's screen, enough to check what the line
@@ -92,6 +96,7 @@ class VirtualTerminal {
   struct Cell {
     std::string text;           // empty: an empty cell
     bool continuation = false;  // the right half of a wide character
+    bool held = false;          // a cell left empty at a row's end, held by the one before
   };
   struct Row {
     Row() = default;

@@ -266,11 +266,17 @@ TEST_F(PainterTest, RandomEditsKeepTheScreenExact) {
                                          "\U0001F44D\U0001F3FB", "xyz", "\u200B", "\u200D", "\U0001F469",
                                          "\u202E", "\x7F", "\x1B[3~", "\x1B[D",
                                          "\x1B[C", "\x01", "\x05", "\x17", "\x0B"};
-  for (std::size_t width : {3u, 5u, 9u, 16u}) {
-    std::mt19937 random(static_cast<unsigned>(width));
-    Start("提示: ", width, 5);
-    for (int i = 0; i < 400; ++i) {
-      ASSERT_NO_FATAL_FAILURE(Keys(keys[random() % keys.size()]));
+  // Also where a wide character that did not fit at a row's end leaves a
+  // cell that the character before it holds (rxvt-unicode).
+  for (bool holds_end_cell : {false, true}) {
+    quirks_.holds_end_cell = holds_end_cell;
+    for (std::size_t width : {3u, 5u, 9u, 16u}) {
+      SCOPED_TRACE("width " + std::to_string(width) + (holds_end_cell ? ", end cell held" : ""));
+      std::mt19937 random(static_cast<unsigned>(width));
+      Start("提示: ", width, 5);
+      for (int i = 0; i < 400; ++i) {
+        ASSERT_NO_FATAL_FAILURE(Keys(keys[random() % keys.size()]));
+      }
     }
   }
 }
@@ -418,6 +424,7 @@ const QuirksCase kTerminals[] = {
     {"as xterm.js", {Reflow::kAllButCursorLine, true, false}},
     {"as kitty", {Reflow::kAllLines, false, true}},
     {"as GNU screen", {Reflow::kAllLines, false, false, true}},
+    {"as rxvt-unicode", {Reflow::kNone, false, false, false, true}},
 };
 
 // After every key and every resize, whatever came before, the screen shows
@@ -469,7 +476,7 @@ TEST_F(PainterTest, ResizesAfterAnyEditsShowThePromptAndAnswerOnce) {
   };
   for (const QuirksCase& terminal : kTerminals) {
     for (const Case& c : cases) {
-      if (c.ends_at_full_row && terminal.quirks.reflow == Reflow::kAllButCursorLine) continue;
+      if (c.ends_at_full_row && terminal.quirks.reflow != Reflow::kAllLines) continue;
       SCOPED_TRACE(std::string(terminal.name) + ": " + c.name);
       quirks_ = terminal.quirks;
       Start("对本次提交进行简短描述(必填): ", c.width, 12);
