@@ -5,6 +5,7 @@ import nvim_driver
 import screen_driver
 import terminals
 import tmux_driver
+import vim_driver
 import vte_driver
 import xtermjs_driver
 
@@ -15,6 +16,7 @@ DRIVERS = {
     "tmux": tmux_driver,
     "nvim": nvim_driver,
     "emacs-term": emacs_term_driver,
+    "vim": vim_driver,
 }
 
 ALL = [(emulator, configuration)
