@@ -8,9 +8,12 @@ Vim connects to a socket the driver listens on (a JSON channel); the driver
 calls the functions of vim_terminal.vim over it. Keys are term_sendkeys,
 which writes them to the program's pty as they are; Vim's libvterm answers
 the program's requests itself. The screen is what Vim drew of the terminal's
-window, cell by cell (screenstring(), after a :redraw), below the rows that
-scrolled off the terminal's top as its buffer holds them; the cursor is the
-terminal's (term_getcursor), which is where Vim puts its own. A resize is
+window, cell by cell (screenstring(), after a :redraw; a character Vim counts
+two columns wide once), not what the tmux around it makes of Vim's output
+(its widths are not Vim's), below the rows that scrolled off the terminal's
+top as its buffer holds them; the cursor is the terminal's (term_getcursor),
+which is where Vim puts its own. All of it comes from one call, so that
+nothing is drawn in between. A resize is
 tmux's resize-window: Vim takes the new size of its tty and gives it to the
 terminal's pty, which sends the program SIGWINCH. The program's environment
 is Vim's, with what Vim adds (TERM=xterm-256color, VIM_TERMINAL, ...).
@@ -95,8 +98,8 @@ class Vim:
         Vim.count += 1
         self.scratch = scratch
         address = os.path.join(scratch, f"vim{os.getpid()}x{Vim.count}")
+        self.server = self.channel = None
         listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        self.server = None
         try:
             listener.bind(address)
             listener.listen(1)
@@ -111,12 +114,15 @@ class Vim:
             except socket.timeout:
                 raise RuntimeError("Vim did not open its channel:\n"
                                    + self.server.snapshot().show()) from None
+            self.channel = Channel(connection)
+            self.buffer = self.channel.call("CcommitStart", command, directory or scratch)
+            if not self.buffer:
+                raise RuntimeError(f"Vim could not start {command}")
+        except BaseException:
+            self.close()
+            raise
         finally:
             listener.close()
-        self.channel = Channel(connection)
-        self.buffer = self.channel.call("CcommitStart", command, directory or scratch)
-        if not self.buffer:
-            raise RuntimeError(f"Vim could not start {command}")
 
     def state(self, skip=0):
         return self.channel.call("CcommitScreen", self.buffer, skip)
@@ -142,8 +148,10 @@ class Vim:
                              30, "Vim's terminal to take its new size")
 
     def close(self):
-        if self.server:
+        if self.channel:
             self.channel.close()
+            self.channel = None
+        if self.server:
             self.server.close()
             self.server = None
 

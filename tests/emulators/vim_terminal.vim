@@ -17,9 +17,9 @@ function CcommitSend(buffer, text)
   return 1
 endfunction
 
-" The cells of the screen's `row` as Vim drew them, the first `columns`: a
-" character Vim draws two columns wide takes two cells, whose second holds
-" whatever was drawn there before, which is not shown.
+" The first `columns` cells of the screen's `row` as Vim drew them: a
+" character that Vim counts two columns wide covers the next cell too, which
+" may still hold what was drawn there before (unseen), so it is passed over.
 function s:Row(row, columns)
   let text = ''
   let column = 1
@@ -32,8 +32,9 @@ function s:Row(row, columns)
 endfunction
 
 " What Vim shows of the terminal of `buffer`: the rows that scrolled off its
-" top (from the one after the first `skip`), as the buffer holds them, then
-" the rows of its window as Vim drew them; the terminal's cursor and size, Vim's mode.
+" top (from the one after the first `skip`) as its buffer holds them, then
+" the rows of its window as Vim drew them; the terminal's cursor and size,
+" the window's size and Vim's mode.
 function CcommitScreen(buffer, skip)
   redraw
   let [rows, columns] = term_getsize(a:buffer)
@@ -46,7 +47,7 @@ function CcommitScreen(buffer, skip)
   let [row, column; _] = term_getcursor(a:buffer)
   return {'history': history, 'screen': screen, 'cursor': [column - 1, row - 1],
         \ 'size': [columns, rows], 'window': [winwidth(0), winheight(0)],
-        \ 'scrolled': scrolled, 'mode': mode(), 'status': term_getstatus(a:buffer)}
+        \ 'scrolled': scrolled, 'mode': mode()}
 endfunction
 
 let g:ccommit_channel_handle = ch_open(g:ccommit_channel, {'mode': 'json'})
