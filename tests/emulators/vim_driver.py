@@ -13,9 +13,9 @@ two columns wide once), not what the tmux around it makes of Vim's output
 (its widths are not Vim's), below the rows that scrolled off the terminal's
 top as its buffer holds them; the cursor is the terminal's (term_getcursor),
 which is where Vim puts its own. All of it comes from one call, so that
-nothing is drawn in between. A resize is
-tmux's resize-window: Vim takes the new size of its tty and gives it to the
-terminal's pty, which sends the program SIGWINCH. The program's environment
+nothing is drawn in between. A resize is tmux's resize-window: Vim takes
+the new size of its tty and gives it to the terminal's pty, which sends the
+program SIGWINCH. The program's environment
 is Vim's, with what Vim adds (TERM=xterm-256color, VIM_TERMINAL, ...).
 Configuration: "default".
 """
