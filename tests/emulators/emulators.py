@@ -6,6 +6,7 @@ import screen_driver
 import terminals
 import tmux_driver
 import urxvt_driver
+import vim_driver
 import vte_driver
 import xtermjs_driver
 
@@ -17,6 +18,7 @@ DRIVERS = {
     "urxvt": urxvt_driver,
     "nvim": nvim_driver,
     "emacs-term": emacs_term_driver,
+    "vim": vim_driver,
 }
 
 ALL = [(emulator, configuration)
