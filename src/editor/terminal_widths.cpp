@@ -102,6 +102,10 @@ GraphemeCells MeasuredCells(const TerminalWidths& widths, std::string_view bytes
     cells.count = 2;
     return cells;
   }
+  // A lone regional indicator (the first half of a flag being typed) is
+  // drawn as one of a split flag's.
+  if (cps.count == 1 && IsRegionalIndicator(cps.value[0]) && !widths.flag.whole)
+    return Whole(widths.flag.columns);
   if (grapheme.runs > 1) return CellsOf(bytes);
   const char32_t next = cps.count > 1 ? cps.value[1] : 0;
   return Whole(OwnColumns(widths, cps.value[0], next));

@@ -74,6 +74,18 @@ CASES = [
         Press("End"),
         Type("尾"),
     ], columns=60),
+    # The first half of a flag alone on the screen until the second comes.
+    Case("flag_typed_an_indicator_at_a_time", SUBJECT_PROMPT, [
+        Type("ab界"),
+        Type("\U0001F1E8"),
+        Type("\U0001F1F3"),
+        Type("中c"),
+        Press("Left", 2),
+        Type("\U0001F1EF"),
+        Type("\U0001F1F5"),
+        Press("Left"),
+        Press("Backspace"),
+    ]),
     Case("emoji_of_each_unicode_version", SUBJECT_PROMPT, [
         Type(EMOJI_BY_VERSION),
         Press("Left", 25),  # to the start, over each emoji and space

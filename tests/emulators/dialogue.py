@@ -114,9 +114,11 @@ class Answer:
         return self.units[self.cursor] if self.cursor < len(self.units) else None
 
     def type(self, text):
-        new = graphemes(text)
-        self.units[self.cursor:self.cursor] = new
-        self.cursor += len(new)
+        # What is typed may join the character before the cursor (the second
+        # half of a flag).
+        before = graphemes(self.before_cursor() + text)
+        self.units = before + self.units[self.cursor:]
+        self.cursor = len(before)
 
     def press(self, key):
         if key == "Left":

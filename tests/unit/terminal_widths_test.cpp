@@ -159,6 +159,8 @@ TEST(TerminalWidths, SequencesAreSplitAtTheWidthsOfTheirParts) {
     EXPECT_EQ(RunWidths(widths, "\U0001F469\u200D\U0001F469\u200D\U0001F466"), c.family);
     EXPECT_EQ(RunWidths(widths, "\U0001F44B\U0001F3FF"), c.modified);  // 👋🏿
     EXPECT_EQ(RunWidths(widths, "\U0001F1EF\U0001F1F5"), c.flag);      // 🇯🇵
+    // A lone regional indicator, as while a flag is typed: half of one.
+    EXPECT_EQ(RunWidths(widths, "\U0001F1EF"), Runs{c.flag.front()});
     // 🧑🏽‍💻: a skin tone inside a joined sequence.
     EXPECT_EQ(RunWidths(widths, "\U0001F9D1\U0001F3FD\u200D\U0001F4BB"), c.person_joined);
   }
