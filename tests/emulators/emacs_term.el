@@ -81,8 +81,11 @@ ENVIRONMENT, in DIRECTORY, COLUMNS by ROWS, in char mode."
   t)
 
 (defun ccommit-emu-resize (name columns rows)
+  "Resizes the term buffer NAME as a resize of its window does: term takes
+the new size, then the pty (which sends the program SIGWINCH)."
   (with-current-buffer name
-    (term-reset-size rows columns))
+    (term-reset-size rows columns)
+    (set-process-window-size (get-buffer-process (current-buffer)) rows columns))
   t)
 
 (defun ccommit-emu-snapshot (name file)
