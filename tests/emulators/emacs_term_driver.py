@@ -6,7 +6,9 @@ the program's cursor-position requests itself (and never its
 device-attributes request). The screen is the buffer's text, a line per
 row, with the screen's first row at term-home-marker and the cursor at the
 process mark (its column as Emacs counts it, which is how term places
-characters). A resize is term-reset-size, which sets the pty's size.
+characters). A resize is what a resize of a window showing the buffer
+does: term-reset-size, then set-process-window-size, which sets the pty's
+size (term-reset-size alone does not).
 Configuration: "default".
 """
 
