@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <optional>
 #include <poll.h>
 #include <string>
@@ -18,22 +17,13 @@
 #include "editor/key_input.hpp"
 #include "editor/screen_painter.hpp"
 #include "editor/terminal_mode.hpp"
+#include "editor/terminal_traits.hpp"
 #include "editor/width_probe.hpp"
 
 namespace ccommit {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Whether the terminal draws a wide character right after insert or
-// delete character moved it along its row: kitty and Vim's terminal draw
-// it twice, or lose half of it. They are told by what they put in the
-// environment of the programs they run.
-bool ShiftsWideCharacters() {
-  const char* term = std::getenv("TERM");
-  if (term != nullptr && std::string_view(term).starts_with("xterm-kitty")) return false;
-  return std::getenv("KITTY_WINDOW_ID") == nullptr && std::getenv("VIM_TERMINAL") == nullptr;
-}
 
 // How long the rest of an escape sequence (or of a character) may take to
 // arrive before what came is taken as it is: a lone ESC press, say.
@@ -225,7 +215,8 @@ EditedAnswer LineEditor::Session::ReadLine(std::string_view prompt) {
   WindowSize size = ReadWindowSize(terminal_out);
   AskWidths(size.columns);
   out.Flush();
-  ScreenPainter painter(prompt, size.columns, size.rows, replies.widths(), ShiftsWideCharacters());
+  const TerminalTraits traits = CurrentTerminalTraits();
+  ScreenPainter painter(prompt, size.columns, size.rows, replies.widths(), traits);
   EditBuffer buffer;
 
   const auto show = [&](const std::string& bytes) {

@@ -22,7 +22,7 @@ std::size_t BytesOf(const FrameRow& row, std::size_t from, std::size_t to) {
 
 }  // namespace
 
-RowUpdate PlanRowUpdate(const FrameRow& old, const FrameRow& next, bool shift_wide) {
+RowUpdate PlanRowUpdate(const FrameRow& old, const FrameRow& next, Shifting shifting) {
   RowUpdate update;
   if (old == next) return update;
   const std::size_t width = next.size();
@@ -45,8 +45,8 @@ RowUpdate PlanRowUpdate(const FrameRow& old, const FrameRow& next, bool shift_wi
   // it, and only what came in is written. `match` counts the cells that
   // then stand right already.
   const std::size_t at = first;
-  if (old_length <= at || next_length <= at) return update;
-  if (!shift_wide) {
+  if (old_length <= at || next_length <= at || shifting == Shifting::kNone) return update;
+  if (shifting == Shifting::kNarrowOnly) {
     for (std::size_t c = at; c < old_length; ++c)
       if (old[c].width > 1 || old[c].continuation) return update;
   }

@@ -36,10 +36,17 @@ struct RowUpdate {
   bool operator==(const RowUpdate&) const = default;
 };
 
+// Which characters a terminal draws right after insert or delete character
+// moved them along a row; a row whose update would move others is written
+// again from the change instead.
+enum class Shifting {
+  kAll,
+  kNarrowOnly,  // kitty and Vim's terminal draw a wide one twice, or lose half of it
+  kNone,        // Emacs term leaves a character's zero-width parts behind
+};
+
 // `old` and `next` hold the same number of cells, the row's width.
-// Without `shift_wide`, no wide character is moved sideways by the
-// terminal: some (kitty, Vim's terminal) then draw it twice, or lose half
-// of it, and the row is written again from there instead.
-RowUpdate PlanRowUpdate(const FrameRow& old, const FrameRow& next, bool shift_wide = true);
+RowUpdate PlanRowUpdate(const FrameRow& old, const FrameRow& next,
+                        Shifting shifting = Shifting::kAll);
 
 }  // namespace ccommit

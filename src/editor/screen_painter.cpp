@@ -8,6 +8,17 @@
 namespace ccommit {
 namespace {
 
+// Where the cursor at `at`, among the region's rows `rows`, stands after a
+// terminal that never joins the rows it wraps (Emacs term) wraps each of
+// them anew on its own at `width` columns.
+ScreenPoint CursorWithRowsWrappedApart(const std::vector<FrameRow>& rows,
+                                       const TerminalCursor::Position& at, std::size_t width) {
+  std::size_t row = 0;
+  for (std::size_t r = 0; r < at.row && r < rows.size(); ++r)
+    row += std::max<std::size_t>(1, (UsedLength(rows[r]) + width - 1) / width);
+  return {row + at.column / width, at.column % width};
+}
+
 // The offset of the first grapheme of `text` drawn on row `row` or later,
 // on rows of `width` columns of a terminal that draws as `widths` says.
 std::size_t FirstOnRow(std::string_view text, std::size_t row, const TerminalWidths& widths,
@@ -27,9 +38,9 @@ std::size_t FirstOnRow(std::string_view text, std::size_t row, const TerminalWid
 }  // namespace
 
 ScreenPainter::ScreenPainter(std::string_view prompt, std::size_t width, std::size_t height,
-                             const TerminalWidths& widths, bool shift_wide)
-    : layout_(prompt, width, widths), window_(height), cursor_(layout_.width()) {
-  cursor_.set_shift_wide(shift_wide);
+                             const TerminalWidths& widths, const TerminalTraits& traits)
+    : layout_(prompt, width, widths), window_(height), cursor_(layout_.width()), traits_(traits) {
+  cursor_.set_shifting(traits.shifting);
   const std::size_t w = layout_.width();
   const ScreenPoint end = layout_.prompt_end();
   const bool pending = end.column == 0 && end.row > 0;
@@ -155,12 +166,18 @@ std::string ScreenPainter::Resize(const EditBuffer& buffer, std::size_t width,
     // rows are taken to be wrapped anew.
     const std::size_t rewrapped_column = at_full_row_end ? width - 1 : cursor.column;
     const std::size_t kept_column = std::min(at.column, width - 1);
+    const ScreenPoint apart = CursorWithRowsWrappedApart(cursor_.shown(), at, width);
     if (reported->column != rewrapped_column && reported->column == kept_column) {
       up = at.row;
     } else if (at_full_row_end && reported->column == 0) {
       // Wrapped anew, with the cursor at the start of the row after the
       // text's full last row rather than at its end (GNU screen).
       up = cursor.row;
+    }
+    if (traits_.rows_wrapped_apart && reported->column == apart.column) {
+      // Each row wrapped anew on its own: where the others would put the
+      // cursor on the same column, they are told apart by the terminal.
+      up = apart.row;
     }
     // Rows that left the top of the screen can no longer be reached.
     above_screen = window_.top() > 0 || up > reported->row;

@@ -9,6 +9,7 @@
 #include "editor/screen_frame.hpp"
 #include "editor/screen_window.hpp"
 #include "editor/terminal_cursor.hpp"
+#include "editor/terminal_traits.hpp"
 
 namespace ccommit {
 
@@ -31,10 +32,9 @@ class ScreenPainter {
  public:
   // The prompt has just been written from the start of a row and the
   // terminal's cursor stands right after it.
-  // Without `shift_wide`, the terminal is never made to move a wide
-  // character along a row (see PlanRowUpdate).
+  // `traits` tell what the terminal at hand draws differently.
   ScreenPainter(std::string_view prompt, std::size_t width, std::size_t height,
-                const TerminalWidths& widths = {}, bool shift_wide = true);
+                const TerminalWidths& widths = {}, const TerminalTraits& traits = {});
 
   // Records that the answer changed as `change` says; drawn by Paint.
   void Note(const EditBuffer::Change& change);
@@ -76,6 +76,7 @@ class ScreenPainter {
   LineLayout layout_;
   ScreenWindow window_;
   TerminalCursor cursor_;
+  TerminalTraits traits_;
   bool changed_ = false;  // the answer changed since it was drawn
   // The prompt's first rows, when it is taller than the screen, that
   // writing it scrolled into the terminal's history; never shown again.

@@ -44,9 +44,9 @@ class TerminalCursor {
   void ResetHere(std::size_t width);
 
   std::size_t width() const { return width_; }
-  // Whether insert and delete character may move wide characters along a
-  // row (the terminal draws them right after that); by default they may.
-  void set_shift_wide(bool shift_wide) { shift_wide_ = shift_wide; }
+  // Which characters insert and delete character may move along a row (the
+  // terminal draws them right after that); by default all.
+  void set_shifting(Shifting shifting) { shifting_ = shifting; }
   const Position& position() const { return at_; }
   // The cursor was moved to `at` by what was written apart from this.
   void set_position(Position at) { at_ = at; }
@@ -112,7 +112,7 @@ class TerminalCursor {
   Position at_;
   std::vector<FrameRow> rows_;  // what each row of the region shows
   std::vector<bool> joined_;    // ... and whether it goes on from the row above
-  bool shift_wide_ = true;
+  Shifting shifting_ = Shifting::kAll;
 };
 
 }  // namespace ccommit

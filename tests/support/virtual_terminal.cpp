@@ -35,7 +35,7 @@ void VirtualTerminal::EraseCells(std::size_t from, std::size_t to) {
 void VirtualTerminal::WrapLine() {
   column_ = 0;
   LineFeed();
-  screen_[row_].continues = true;
+  screen_[row_].continues = quirks_.reflow != TerminalQuirks::Reflow::kEachRowApart;
 }
 
 void VirtualTerminal::LineFeed() {
@@ -310,6 +310,10 @@ void VirtualTerminal::Resize(std::size_t columns, std::size_t rows) {
         row.cells.resize(columns);
       }
     }
+  } else if (quirks_.reflow == TerminalQuirks::Reflow::kEachRowApart) {
+    Reflow(columns, false);
+    for (std::vector<Row>* rows_of : {&history_, &screen_})
+      for (Row& row : *rows_of) row.continues = false;
   } else {
     Reflow(columns, quirks_.reflow == TerminalQuirks::Reflow::kAllButCursorLine);
   }

@@ -30,8 +30,9 @@ struct TerminalQuirks {
   // What a resize does to the rows already drawn: cut or pad them, each
   // row as it is (xterm); wrap every line anew, a line being the rows that
   // the terminal wrapped one onto the next (VTE, tmux); or all lines but
-  // the cursor's, which is cut or padded (xterm.js).
-  enum class Reflow { kNone, kAllLines, kAllButCursorLine };
+  // the cursor's, which is cut or padded (xterm.js); or every row on its
+  // own, as the terminal never joins rows it wraps (Emacs term).
+  enum class Reflow { kNone, kAllLines, kAllButCursorLine, kEachRowApart };
   Reflow reflow = Reflow::kNone;
   // Erasing a row from its first column (ESC [ K, ESC [ J, ESC [ 2 K, or
   // ESC [ n X over the whole row) ends the line before the row and the one

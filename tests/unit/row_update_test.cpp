@@ -114,7 +114,7 @@ TEST_P(RowUpdateTest, MovesNoWideCharacterWhereTheTerminalDamagesThem) {
   constexpr std::size_t kWidth = 12;
   const FrameRow old = RowOf(c.old_text, kWidth);
   const FrameRow next = RowOf(c.new_text, kWidth);
-  const RowUpdate update = PlanRowUpdate(old, next, false);
+  const RowUpdate update = PlanRowUpdate(old, next, Shifting::kNarrowOnly);
   const bool wide = c.old_text.find("界") != std::string::npos;
   if (!wide) {
     EXPECT_EQ(update, PlanRowUpdate(old, next));
@@ -126,7 +126,7 @@ TEST_P(RowUpdateTest, MovesNoWideCharacterWhereTheTerminalDamagesThem) {
   quirks.shift_damages_wide = true;
   VirtualTerminal terminal(kWidth, 3, {}, quirks);
   TerminalCursor cursor(kWidth);
-  cursor.set_shift_wide(false);
+  cursor.set_shifting(Shifting::kNarrowOnly);
   std::string out;
   cursor.UpdateRow(out, 0, old);
   cursor.UpdateRow(out, 0, next);

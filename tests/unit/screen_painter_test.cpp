@@ -30,7 +30,10 @@ class PainterTest : public testing::Test {
     earlier_ = earlier;
     terminal_->Feed(prompt_);
     history_at_start_ = terminal_->History();
-    painter_.emplace(prompt_, width, height, widths_, !quirks_.shift_damages_wide);
+    TerminalTraits traits;
+    if (quirks_.shift_damages_wide) traits.shifting = Shifting::kNarrowOnly;
+    traits.rows_wrapped_apart = quirks_.reflow == testing_support::TerminalQuirks::Reflow::kEachRowApart;
+    painter_.emplace(prompt_, width, height, widths_, traits);
     buffer_ = EditBuffer();
   }
 
@@ -112,8 +115,9 @@ class PainterTest : public testing::Test {
       }
       ASSERT_EQ(rows[r], expected) << "row " << r << " of the screen, text " << testing::PrintToString(buffer_.text());
       // The terminal holds the prompt and answer as one line: a resize
-      // wraps them anew as the editor lays them out.
-      if (r > 0 && full_row > 0 && full_row < static_cast<long>(full.size()) && !rows[r].empty()) {
+      // wraps them anew as the editor lays them out (where it joins rows).
+      const bool joins_rows = quirks_.reflow != testing_support::TerminalQuirks::Reflow::kEachRowApart;
+      if (joins_rows && r > 0 && full_row > 0 && full_row < static_cast<long>(full.size()) && !rows[r].empty()) {
         ASSERT_TRUE(terminal_->Continues(r))
             << "row " << r << " of the screen does not go on from the one above, text "
             << testing::PrintToString(buffer_.text());
@@ -425,6 +429,7 @@ const QuirksCase kTerminals[] = {
     {"as kitty", {Reflow::kAllLines, false, true}},
     {"as GNU screen", {Reflow::kAllLines, false, false, true}},
     {"as rxvt-unicode", {Reflow::kNone, false, false, false, true}},
+    {"as Emacs term", {Reflow::kEachRowApart, false, false}},
 };
 
 // After every key and every resize, whatever came before, the screen shows

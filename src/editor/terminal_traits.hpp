@@ -1,0 +1,31 @@
+#pragma once
+
+#include "editor/row_update.hpp"
+
+namespace ccommit {
+
+// What the terminal at hand is known to draw differently from the others,
+// told by what it puts in the environment of the programs it runs.
+struct TerminalTraits {
+  // Which characters insert and delete character may move along a row.
+  Shifting shifting = Shifting::kAll;
+  // The terminal never joins the rows it wraps: a resize wraps each of
+  // them anew on its own (Emacs term).
+  bool rows_wrapped_apart = false;
+  bool operator==(const TerminalTraits&) const = default;
+};
+
+// The environment's variables that tell the terminal (nullptr where unset).
+struct TerminalEnvironment {
+  const char* term = nullptr;             // TERM
+  const char* kitty_window_id = nullptr;  // KITTY_WINDOW_ID, set by kitty
+  const char* vim_terminal = nullptr;     // VIM_TERMINAL, set by Vim's :terminal
+  const char* inside_emacs = nullptr;     // INSIDE_EMACS: "28.2,term:0.96" in Emacs term
+};
+
+TerminalTraits TraitsOf(const TerminalEnvironment& environment);
+
+// The traits of the terminal that this process runs in.
+TerminalTraits CurrentTerminalTraits();
+
+}  // namespace ccommit
