@@ -155,5 +155,12 @@ KNOWN_FAULTS = {
         "Emacs term puts a wide character that starts at a row's last column on that row, "
         "one column past its end, then counts the row as two: its own rendering of the plain "
         "text (the reference) loses the text written after that row"
-    for name in ("wrapped_answer_resized", "tall_answer_edited_near_its_start")
+    for name in ("wrapped_answer_resized", "tall_answer_edited_near_its_start",
+                 "typed_key_by_key_then_shrunk")
+} | {
+    ("emacs-term", "narrow_edit_widen_end_narrow"):
+        "Emacs term moves the cursor down a row as soon as a wide character fills a row's last "
+        "column, and still wraps the next character onto the row after that (an ASCII "
+        "character there leaves the wrap pending, as every other terminal does): CR then goes "
+        "to the row below the full one, and every move up from there is a row short",
 }
