@@ -13,7 +13,9 @@ figure in bench/run's layout, each beside its goal:
   7c  edited in its middle (Left, a letter, Backspace, Right), one key at a
       time, with the cursor on the screen's bottom row (7b) and on its top
       row (7c), where an insertion moves every character below it: at most
-      the size of the screen, rows x columns.
+      the size of the screen, rows x columns. Measured again as in kitty,
+      Vim's and Emacs's terminals (told by KITTY_WINDOW_ID), where no wide
+      character is moved along a row and the rows are written again.
   7e  Right after an edit near the top of that answer's window, the cursor
       taken down past the screen's bottom row one key at a time: the most
       bytes written for one key, which is the one that moves the window down
@@ -55,11 +57,11 @@ RUNS = int(os.environ.get("BENCH_EDITOR_RUNS", "3"))
 class Terminal:
     """ccommit with a pseudo-terminal of ROWS x COLUMNS as its terminal."""
 
-    def __init__(self, program, term="xterm"):
+    def __init__(self, program, term="xterm", variables=None):
         pid, fd = pty.fork()
         if pid == 0:
             fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
-            environment = dict(os.environ, TERM=term)
+            environment = dict(os.environ, TERM=term, **(variables or {}))
             os.execve(program, [program], environment)
         self.pid, self.fd = pid, fd
         os.set_blocking(fd, False)
@@ -192,10 +194,10 @@ def bytes_per_key(terminal, keys, presses):
     return written
 
 
-def figure_keys(program):
+def figure_keys(program, variables=None, where_shifted=""):
     keys = (("Left", b"\x1b[D"), ("a letter", b"x"), ("Backspace", b"\x7f"), ("Right", b"\x1b[C"))
     presses = 100  # more than a row's characters: Left and Right cross a row's end
-    terminal = Terminal(program)
+    terminal = Terminal(program, variables=variables)
     try:
         terminal.to_body_question()
         answer = answer_of(100 << 10)
@@ -229,7 +231,7 @@ def figure_keys(program):
     screen = ROWS * COLUMNS
     for number, where, written in (("7b", "bottom", at_bottom), ("7c", "top", at_top)):
         worst = max(max(counts) for counts in written.values())
-        line(number, "editor, bytes/key, %s row" % where,
+        line(number, "editor, bytes/key, %s row%s" % (where, where_shifted),
              ", ".join("%s %d" % (name, max(written[name])) for name, _ in keys) +
              " (most of %d presses)" % presses,
              "<= %d (%dx%d screen)" % (screen, ROWS, COLUMNS),
@@ -237,6 +239,8 @@ def figure_keys(program):
         note("means: " + ", ".join("%s %.0f" % (name, statistics.mean(written[name]))
                                    for name, _ in keys) +
              " bytes; the cursor in the middle of a 100 KiB answer, on the screen's %s row" % where)
+    if variables:
+        return
     most = max(moving_down["Right"])
     line("7e", "editor, window down after edit", "%d bytes for the key that moves it" % most,
          "<= %d (a tenth of the screen)" % (screen // 10), "met" if most <= screen // 10 else "MISSED")
@@ -374,6 +378,7 @@ def main():
         figure_paste(program)
     if "keys" in figures:
         figure_keys(program)
+        figure_keys(program, {"KITTY_WINDOW_ID": "1"}, " (kitty)")
     if "kinds" in figures:
         figure_kinds(program)
 
