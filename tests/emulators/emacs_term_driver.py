@@ -131,73 +131,34 @@ class Term:
         self.daemon.evaluate(f"(ccommit-emu-kill {lisp(self.name)})", check=False)
 
 
-class ReferenceTerminal:
-    """A term buffer whose program is a feeder: what is written to its FIFO
-    it writes to the terminal, untranslated, and waits for term's answer to
-    a cursor-position request; term has then drawn it all. A new buffer for
+class ReferenceTerminal(terminals.FeederReference):
+    """A term buffer whose program is the feeder, which writes what it is
+    given to the terminal, untranslated, and waits for term's answer to a
+    cursor-position request; term has then drawn it all. A new buffer for
     each text shown afresh."""
+
+    renew = True
 
     def __init__(self, daemon, scratch, columns, rows):
         self.daemon = daemon
-        self.scratch = tempfile.mkdtemp(dir=scratch)
-        self.columns, self.rows = columns, rows
-        self.term = None
-        self.count = 0
+        super().__init__(scratch, columns, rows)
 
-    def _renew(self):
-        self._close_term()
-        self.count += 1
-        requests = os.path.join(self.scratch, f"requests{self.count}")
-        done = os.path.join(self.scratch, f"done{self.count}")
-        os.mkfifo(requests)
-        os.mkfifo(done)
-        environment = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LANG": "C.UTF-8",
-                       "LC_ALL": "C.UTF-8", "HOME": self.scratch}
-        self.term = Term(self.daemon, ["/usr/bin/python3", os.path.join(HERE, "feeder.py"),
-                                       requests, done],
-                         environment, self.columns, self.rows, self.scratch)
-        self.to_feeder = open(requests, "wb", buffering=0)
-        self.from_feeder = open(done, "rb", buffering=0)
-
-    def show(self, data):
-        self._renew()
-        return self.write(data)
-
-    def write(self, data):
-        self.to_feeder.write(len(data).to_bytes(4, "big") + data)
-        if self.from_feeder.read(1) != b".":
-            raise RuntimeError("the reference term's feeder ended")
-        return self.term.snapshot()
-
-    def resize(self, columns, rows):
-        self.columns, self.rows = columns, rows
-        if self.term:
-            self.term.resize(columns, rows)
-
-    def _close_term(self):
-        if self.term:
-            self.to_feeder.close()
-            self.from_feeder.close()
-            self.term.close()
-            self.term = None
-
-    def close(self):
-        self._close_term()
-        shutil.rmtree(self.scratch, ignore_errors=True)
+    def open_host(self, command, environment, columns, rows, directory):
+        return Term(self.daemon, command, environment, columns, rows, directory)
 
 
-class Driver:
+class Driver(terminals.HostedDriver):
+    """The program's term buffer and the reference terminals' are buffers of
+    one Emacs daemon, started when the first of them opens."""
+
     name = "Emacs term"
+    scratch_prefix = "ccommit-emacs-"
 
     def __init__(self, configuration):
         assert configuration in CONFIGURATIONS, configuration
         check_available()
-        self.configuration = configuration
-        self.scratch = tempfile.mkdtemp(prefix="ccommit-emacs-")
+        super().__init__(configuration)
         self.daemon = None
-        self.buffer = None
-        self.exit_status = terminals.ExitStatusFile(self.scratch)
-        self.references = []
 
     def term(self):
         return "eterm-color"
@@ -207,38 +168,15 @@ class Driver:
             self.daemon = Daemon(self.scratch)
         return self.daemon
 
-    def start(self, command, environment, columns, rows, directory=None):
-        # A shell between term and the program keeps its exit status; the
-        # buffer stays (its last screen readable) until the daemon ends.
-        wrapper, environment = self.exit_status.wrap(command, environment)
-        self.buffer = Term(self._daemon(), wrapper, environment, columns, rows,
-                         directory or self.scratch)
+    def open_host(self, command, environment, columns, rows, directory):
+        return Term(self._daemon(), command, environment, columns, rows,
+                    directory or self.scratch)
 
-    def send(self, data):
-        self.buffer.send(data)
+    def open_reference(self, columns, rows):
+        return ReferenceTerminal(self._daemon(), self.scratch, columns, rows)
 
-    def screen(self):
-        return self.buffer.snapshot()
-
-    def resize(self, columns, rows):
-        self.buffer.resize(columns, rows)
-
-    def wait_until(self, ready, seconds, what):
-        return terminals.wait_until(self.screen, ready, seconds, what)
-
-    def ended(self):
-        return self.exit_status.status()
-
-    def reference(self, columns, rows):
-        reference = ReferenceTerminal(self._daemon(), self.scratch, columns, rows)
-        self.references.append(reference)
-        return reference
-
-    def stop(self):
-        for reference in self.references:
-            reference.close()
-        self.references = []
+    def close_terminals(self):
+        super().close_terminals()
         if self.daemon:
             self.daemon.close()
             self.daemon = None
-        shutil.rmtree(self.scratch, ignore_errors=True)

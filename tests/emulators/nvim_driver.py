@@ -25,7 +25,6 @@ import tempfile
 import terminals
 
 CONFIGURATIONS = ("default",)
-HERE = os.path.dirname(os.path.abspath(__file__))
 
 pynvim = None
 
@@ -122,70 +121,26 @@ class Nvim:
             pass
 
 
-class ReferenceTerminal:
-    """A terminal in an nvim of its own whose program is a feeder: what is
-    written to its FIFO it writes to the terminal, untranslated, then asks
-    where the cursor is and gives the answer back, once libvterm has drawn
-    it all."""
+class ReferenceTerminal(terminals.FeederReference):
+    """A terminal in an nvim of its own whose program is the feeder, which
+    writes what it is given to the terminal, untranslated, then asks where
+    the cursor is and gives the answer back, once libvterm has drawn it all.
+    A new nvim for each text shown afresh: libvterm's scrollback cannot be
+    cleared."""
 
-    def __init__(self, scratch, columns, rows):
-        self.scratch = tempfile.mkdtemp(dir=scratch)
-        self.columns, self.rows = columns, rows
-        self.nvim = None
-        self.count = 0
+    Host = Nvim
+    renew = True
+    reply_cursor = True
 
-    def _renew(self):
-        self.close_nvim()
-        self.count += 1
-        requests = os.path.join(self.scratch, f"requests{self.count}")
-        done = os.path.join(self.scratch, f"done{self.count}")
-        os.mkfifo(requests)
-        os.mkfifo(done)
-        environment = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LANG": "C.UTF-8",
-                       "LC_ALL": "C.UTF-8", "HOME": self.scratch}
-        self.nvim = Nvim(self.scratch, ["/usr/bin/python3", os.path.join(HERE, "feeder.py"),
-                                        requests, done, "--reply"],
-                         environment, self.columns, self.rows, self.scratch)
-        self.to_feeder = open(requests, "wb", buffering=0)
-        self.from_feeder = open(done, "rb", buffering=0)
-
-    def show(self, data):
-        """What a new terminal shows for `data` (a new nvim: libvterm's
-        scrollback cannot be cleared)."""
-        self._renew()
-        return self.write(data)
-
-    def write(self, data):
-        self.to_feeder.write(len(data).to_bytes(4, "big") + data)
-        reply = b""
-        while not reply.endswith(b"."):
-            byte = self.from_feeder.read(1)
-            if not byte:
-                raise RuntimeError("the reference nvim's feeder ended")
-            reply += byte
-        row, column = (int(n) for n in reply[2:-2].split(b";"))
-        return self.nvim.snapshot(settle=REFRESH_MS, cursor=(column - 1, row - 1))
-
-    def resize(self, columns, rows):
-        self.columns, self.rows = columns, rows
-        if self.nvim:
-            self.nvim.resize(columns, rows)
-
-    def close_nvim(self):
-        if self.nvim:
-            self.to_feeder.close()
-            self.from_feeder.close()
-            self.nvim.close()
-            self.nvim = None
-
-    def close(self):
-        self.close_nvim()
-        shutil.rmtree(self.scratch, ignore_errors=True)
+    def snapshot(self, reply):
+        row, column = (int(n) for n in reply[2:-1].split(b";"))  # ESC [ row ; column R
+        return self.host.snapshot(settle=REFRESH_MS, cursor=(column - 1, row - 1))
 
 
 class Driver(terminals.HostedDriver):
     name = "neovim :terminal"
     scratch_prefix = "ccommit-nvim-"
+    Host, Reference = Nvim, ReferenceTerminal
 
     def __init__(self, configuration):
         assert configuration in CONFIGURATIONS, configuration
@@ -194,11 +149,3 @@ class Driver(terminals.HostedDriver):
 
     def term(self):
         return "xterm-256color"  # what nvim gives its terminals' programs
-
-    def open_host(self, command, environment, columns, rows, directory):
-        # The shell that runs the program keeps the terminal (its last
-        # screen readable) until the driver stops.
-        return Nvim(self.scratch, command, environment, columns, rows, directory)
-
-    def open_reference(self, columns, rows):
-        return ReferenceTerminal(self.scratch, columns, rows)

@@ -12,13 +12,11 @@ import os
 import re
 import shutil
 import subprocess
-import tempfile
 import unicodedata
 
 import terminals
 
 CONFIGURATIONS = ("cjkwidth-off", "cjkwidth-on")
-HERE = os.path.dirname(os.path.abspath(__file__))
 
 SCREENRC = """\
 startup_message off
@@ -129,7 +127,6 @@ class Session:
         Session.count += 1
         self.name = f"emu{os.getpid()}x{Session.count}"
         self.scratch = scratch
-        self.rows = rows
         rc = os.path.join(scratch, "screenrc")
         with open(rc, "w") as out:
             out.write(SCREENRC.format(cjkwidth=cjkwidth))
@@ -211,120 +208,59 @@ class Session:
         top = max(0, len(lines) - rows)
         return terminals.Snapshot(lines, top, x, top + y)
 
+    def send(self, data):
+        self.outer.write(data)
+
+    def resize(self, columns, rows):
+        """A resize of the terminal that screen runs in, which it follows."""
+        self.outer.resize(columns, rows)
+        terminals.wait_until(self.info, lambda i: i and i[2:] == (columns, rows), 30,
+                             "screen to take its new size")
+
     def close(self):
         self.control("quit")
         self.outer.stop()
         self.pump.join(timeout=5)
 
 
-class ReferenceTerminal:
-    """A screen session whose window runs a feeder: what is written to its
-    FIFO it writes to the window, untranslated, and then waits for screen's
+class ReferenceTerminal(terminals.FeederReference):
+    """A screen session whose window runs the feeder, which writes what it
+    is given to the window, untranslated, and then waits for screen's
     answer to a cursor-position request, so that screen has drawn it all."""
 
     def __init__(self, scratch, cjkwidth, columns, rows):
-        self.scratch = tempfile.mkdtemp(dir=scratch)
-        self.requests = os.path.join(self.scratch, "requests")
-        self.done = os.path.join(self.scratch, "done")
-        os.mkfifo(self.requests)
-        os.mkfifo(self.done)
-        environment = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LANG": "C.UTF-8",
-                       "LC_ALL": "C.UTF-8", "HOME": self.scratch}
-        self.session = Session(self.scratch, cjkwidth,
-                               ["/usr/bin/python3", os.path.join(HERE, "feeder.py"),
-                                self.requests, self.done],
-                               environment, columns, rows, self.scratch)
-        self.to_feeder = open(self.requests, "wb", buffering=0)
-        self.from_feeder = open(self.done, "rb", buffering=0)
+        self.cjkwidth = cjkwidth
+        super().__init__(scratch, columns, rows)
 
-    def show(self, data):
-        """What the terminal shows for `data` written to it afresh: no
-        history, a clear screen, the cursor home."""
-        self._feed(b"\x1bc\x1b[H\x1b[2J")
-        self.session.control("scrollback", "0")
-        self.session.control("scrollback", "1000")
-        self.session.info()  # answered once the commands before it are done
-        return self.write(data)
+    def open_host(self, command, environment, columns, rows, directory):
+        return Session(directory, self.cjkwidth, command, environment, columns, rows, directory)
 
-    def write(self, data):
-        """What the terminal shows once `data` is written after what it has."""
-        self._feed(data)
-        return self.session.snapshot()
-
-    def _feed(self, data):
-        self.to_feeder.write(len(data).to_bytes(4, "big") + data)
-        if self.from_feeder.read(1) != b".":
-            raise RuntimeError("the reference screen's feeder ended")
-
-    def resize(self, columns, rows):
-        terminals.set_window_size(self.session.outer.master, columns, rows)
-        terminals.wait_until(self.session.info, lambda i: i and i[2:] == (columns, rows), 30,
-                             "the reference screen to take its new size")
-        self.session.rows = rows
-
-    def close(self):
-        if self.session is None:
-            return
-        self.to_feeder.close()
-        self.from_feeder.close()
-        self.session.close()
-        self.session = None
-        shutil.rmtree(self.scratch, ignore_errors=True)
+    def cleared(self):
+        self.host.control("scrollback", "0")
+        self.host.control("scrollback", "1000")
+        self.host.info()  # answered once the commands before it are done
 
 
-class Driver:
+class Driver(terminals.HostedDriver):
     name = "GNU screen"
+    scratch_prefix = "ccommit-screen-"
 
     def __init__(self, configuration):
         assert configuration in CONFIGURATIONS, configuration
         check_available()
-        self.configuration = configuration
+        super().__init__(configuration)
         self.cjkwidth = "on" if configuration == "cjkwidth-on" else "off"
-        self.scratch = tempfile.mkdtemp(prefix="ccommit-screen-")
-        self.session = None
-        self.exit_status = terminals.ExitStatusFile(self.scratch)
-        self.references = []
 
     def term(self):
         return "screen"
 
-    def start(self, command, environment, columns, rows, directory=None):
-        # A shell between screen and the program keeps its exit status;
-        # the window stays (its last screen readable) until the session ends.
-        wrapper, environment = self.exit_status.wrap(command, environment)
-        self.session = Session(self.scratch, self.cjkwidth, wrapper, environment, columns, rows,
-                               directory)
-        self.columns, self.rows = columns, rows
+    def open_host(self, command, environment, columns, rows, directory):
+        return Session(self.scratch, self.cjkwidth, command, environment, columns, rows,
+                       directory)
 
-    def send(self, data):
-        self.session.outer.write(data)
-
-    def screen(self):
-        return self.session.snapshot()
-
-    def resize(self, columns, rows):
-        self.session.outer.resize(columns, rows)
-        terminals.wait_until(self.session.info, lambda i: i and i[2:] == (columns, rows), 30,
-                             "screen to take its new size")
-        self.session.rows = rows
-
-    def wait_until(self, ready, seconds, what):
-        return terminals.wait_until(self.screen, ready, seconds, what)
-
-    def ended(self):
-        return self.exit_status.status()
+    def open_reference(self, columns, rows):
+        return ReferenceTerminal(self.scratch, self.cjkwidth, columns, rows)
 
     def output(self):
-        return self.session.pump.output()
-
-    def reference(self, columns, rows):
-        reference = ReferenceTerminal(self.scratch, self.cjkwidth, columns, rows)
-        self.references.append(reference)
-        return reference
-
-    def stop(self):
-        for reference in self.references:
-            reference.close()
-        if self.session:
-            self.session.close()
-        shutil.rmtree(self.scratch, ignore_errors=True)
+        """All that screen wrote to the terminal it runs in."""
+        return self.host.pump.output()

@@ -15,6 +15,10 @@ A driver gives one small interface:
 and, for the oracle of the tests, reference(columns, rows) gives a fresh
 terminal of the same emulator that only shows what is written to it
 (show(data) -> Snapshot).
+
+HostedDriver is that interface for a terminal that is an object of the
+driver's own; FeederReference is a reference terminal whose program is
+feeder.py, in such an object.
 """
 
 import dataclasses
@@ -251,9 +255,14 @@ class HostedDriver:
     """What the drivers share whose terminal is an object of their own (a
     tmux server, an nvim) with send(data), snapshot(), resize(columns,
     rows) and close(). A driver names itself (name, term()) and says how to
-    open that object (open_host) and a reference terminal (open_reference)."""
+    open that object and a reference terminal: by default an instance of its
+    class `Host`, opened as Host(scratch, command, environment, columns,
+    rows, directory), and of its class `Reference`, opened as
+    Reference(scratch, columns, rows); a driver whose objects need more
+    overrides open_host and open_reference."""
 
     scratch_prefix = "ccommit-terminal-"
+    Host = Reference = None
 
     def __init__(self, configuration):
         self.configuration = configuration
@@ -263,8 +272,16 @@ class HostedDriver:
         self.references = []
 
     def start(self, command, environment, columns, rows, directory=None):
+        # The shell that runs the program keeps the terminal (its last
+        # screen readable) until the driver stops.
         wrapper, environment = self.exit_status.wrap(command, environment)
         self.host = self.open_host(wrapper, environment, columns, rows, directory)
+
+    def open_host(self, command, environment, columns, rows, directory):
+        return self.Host(self.scratch, command, environment, columns, rows, directory)
+
+    def open_reference(self, columns, rows):
+        return self.Reference(self.scratch, columns, rows)
 
     def send(self, data):
         self.host.send(data)
@@ -286,11 +303,136 @@ class HostedDriver:
         self.references.append(reference)
         return reference
 
-    def stop(self):
+    def close_terminals(self):
+        """Closes the reference terminals and the host (a driver whose
+        terminals share something more closes that after them)."""
         for reference in self.references:
             reference.close()
         self.references = []
         if self.host:
             self.host.close()
             self.host = None
+
+    def stop(self):
+        self.close_terminals()
+        shutil.rmtree(self.scratch, ignore_errors=True)
+
+
+FEEDER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "feeder.py")
+
+
+def plain_environment(home):
+    """The environment of a program that only a test runs: UTF-8, no
+    more than PATH from here."""
+    return {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LANG": "C.UTF-8",
+            "LC_ALL": "C.UTF-8", "HOME": home}
+
+
+class Feeder:
+    """This end of feeder.py, the program of a reference terminal, over two
+    FIFOs made in a folder of their own below `scratch`: `command` runs it
+    (with --reply when `reply`); open() once the terminal runs it."""
+
+    def __init__(self, scratch, reply=False):
+        self.folder = tempfile.mkdtemp(dir=scratch, prefix="feeder-")
+        self.requests = os.path.join(self.folder, "requests")
+        self.done = os.path.join(self.folder, "done")
+        os.mkfifo(self.requests)
+        os.mkfifo(self.done)
+        self.command = ["/usr/bin/python3", FEEDER, self.requests, self.done]
+        if reply:
+            self.command.append("--reply")
+        self.to_feeder = self.from_feeder = None
+
+    def open(self):
+        self.to_feeder = open(self.requests, "wb", buffering=0)
+        self.from_feeder = open(self.done, "rb", buffering=0)
+
+    def feed(self, data):
+        """Has the terminal draw `data`; returns once it has, with the
+        terminal's answer to the cursor-position request (with --reply;
+        b"" otherwise)."""
+        self.to_feeder.write(len(data).to_bytes(4, "big") + data)
+        reply = b""
+        while not reply.endswith(b"."):
+            byte = self.from_feeder.read(1)
+            if not byte:
+                raise RuntimeError("the reference terminal's feeder ended")
+            reply += byte
+        return reply[:-1]
+
+    def close(self):
+        for fifo in (self.to_feeder, self.from_feeder):
+            if fifo:
+                fifo.close()
+        self.to_feeder = self.from_feeder = None
+
+
+class FeederReference:
+    """A reference terminal whose program is feeder.py, in a host of a
+    driver's own (with snapshot(), resize(columns, rows) and close()): an
+    instance of `Host`, opened as Host(folder, command, environment,
+    columns, rows, folder), or what open_host gives.
+
+    show() resets the terminal and then calls cleared() to forget what the
+    reset leaves (history), or, where nothing can (`renew`), opens a new
+    host each time. snapshot(reply) reads the host once the feeder has had
+    the terminal draw what it was given (`reply` is its answer with
+    `reply_cursor`)."""
+
+    Host = None
+    renew = False
+    reply_cursor = False
+    RESET = b"\x1bc\x1b[H\x1b[2J"
+
+    def __init__(self, scratch, columns, rows):
+        self.scratch = tempfile.mkdtemp(dir=scratch)
+        self.columns, self.rows = columns, rows
+        self.host = self.feeder = None
+        if not self.renew:
+            self._open()
+
+    def open_host(self, command, environment, columns, rows, directory):
+        return self.Host(directory, command, environment, columns, rows, directory)
+
+    def cleared(self):
+        pass
+
+    def snapshot(self, reply):
+        return self.host.snapshot()
+
+    def _open(self):
+        self.feeder = Feeder(self.scratch, self.reply_cursor)
+        self.host = self.open_host(self.feeder.command, plain_environment(self.scratch),
+                                   self.columns, self.rows, self.scratch)
+        self.feeder.open()
+
+    def show(self, data):
+        """What the terminal shows for `data` written to it afresh: no
+        history, a clear screen, the cursor home."""
+        if self.renew:
+            self._close_host()
+            self._open()
+        else:
+            self.feeder.feed(self.RESET)
+            self.cleared()
+        return self.write(data)
+
+    def write(self, data):
+        """What the terminal shows once `data` is written after what it has."""
+        return self.snapshot(self.feeder.feed(data))
+
+    def resize(self, columns, rows):
+        self.columns, self.rows = columns, rows
+        if self.host:
+            self.host.resize(columns, rows)
+
+    def _close_host(self):
+        if self.host:
+            self.feeder.close()
+            self.host.close()
+            self.host = None
+
+    def close(self):
+        self._close_host()
         shutil.rmtree(self.scratch, ignore_errors=True)

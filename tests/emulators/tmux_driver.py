@@ -12,12 +12,10 @@ Configuration: "default".
 import os
 import shutil
 import subprocess
-import tempfile
 
 import terminals
 
 CONFIGURATIONS = ("default",)
-HERE = os.path.dirname(os.path.abspath(__file__))
 
 OPTIONS = """\
 set -g status off
@@ -106,59 +104,22 @@ class Server:
         self.tmux("kill-server")
 
 
-class ReferenceTerminal:
-    """A tmux server whose pane runs a feeder: what is written to its FIFO
-    it writes to the pane, untranslated, and then waits for tmux's answer
-    to a cursor-position request, so that tmux has drawn it all."""
+class ReferenceTerminal(terminals.FeederReference):
+    """A tmux server whose pane runs the feeder, which writes what it is
+    given to the pane, untranslated, and then waits for tmux's answer to a
+    cursor-position request, so that tmux has drawn it all."""
 
-    def __init__(self, scratch, columns, rows):
-        self.scratch = tempfile.mkdtemp(dir=scratch)
-        self.requests = os.path.join(self.scratch, "requests")
-        self.done = os.path.join(self.scratch, "done")
-        os.mkfifo(self.requests)
-        os.mkfifo(self.done)
-        environment = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LANG": "C.UTF-8",
-                       "LC_ALL": "C.UTF-8", "HOME": self.scratch}
-        self.server = Server(self.scratch,
-                             ["/usr/bin/python3", os.path.join(HERE, "feeder.py"),
-                              self.requests, self.done],
-                             environment, columns, rows, self.scratch)
-        self.to_feeder = open(self.requests, "wb", buffering=0)
-        self.from_feeder = open(self.done, "rb", buffering=0)
+    Host = Server
 
-    def show(self, data):
-        """What the terminal shows for `data` written to it afresh: no
-        history, a clear screen, the cursor home."""
-        self._feed(b"\x1bc\x1b[H\x1b[2J")
+    def cleared(self):
         # (tmux keeps a cleared screen's rows as history)
-        self.server.tmux("clear-history")
-        return self.write(data)
-
-    def write(self, data):
-        self._feed(data)
-        return self.server.snapshot()
-
-    def _feed(self, data):
-        self.to_feeder.write(len(data).to_bytes(4, "big") + data)
-        if self.from_feeder.read(1) != b".":
-            raise RuntimeError("the reference tmux's feeder ended")
-
-    def resize(self, columns, rows):
-        self.server.resize(columns, rows)
-
-    def close(self):
-        if self.server is None:
-            return
-        self.to_feeder.close()
-        self.from_feeder.close()
-        self.server.close()
-        self.server = None
-        shutil.rmtree(self.scratch, ignore_errors=True)
+        self.host.tmux("clear-history")
 
 
 class Driver(terminals.HostedDriver):
     name = "tmux"
     scratch_prefix = "ccommit-tmux-"
+    Host, Reference = Server, ReferenceTerminal
 
     def __init__(self, configuration):
         assert configuration in CONFIGURATIONS, configuration
@@ -167,11 +128,3 @@ class Driver(terminals.HostedDriver):
 
     def term(self):
         return "tmux-256color"
-
-    def open_host(self, command, environment, columns, rows, directory):
-        # The shell that runs the program keeps the terminal (its last
-        # screen readable) until the driver stops.
-        return Server(self.scratch, command, environment, columns, rows, directory)
-
-    def open_reference(self, columns, rows):
-        return ReferenceTerminal(self.scratch, columns, rows)

@@ -122,10 +122,8 @@ class ReferenceTerminal:
 
     def __init__(self, scratch, columns, rows):
         self.scratch = tempfile.mkdtemp(dir=scratch)
-        environment = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LANG": "C.UTF-8",
-                       "LC_ALL": "C.UTF-8", "HOME": self.scratch}
-        self.window = Window(self.scratch, ["/bin/sleep", "100000"], environment, columns, rows,
-                             self.scratch)
+        self.window = Window(self.scratch, ["/bin/sleep", "100000"],
+                             terminals.plain_environment(self.scratch), columns, rows, self.scratch)
 
     def show(self, data):
         """What the terminal shows for `data` written to it afresh: no
@@ -147,6 +145,7 @@ class ReferenceTerminal:
 class Driver(terminals.HostedDriver):
     name = "urxvt"
     scratch_prefix = "ccommit-urxvt-"
+    Host, Reference = Window, ReferenceTerminal
 
     def __init__(self, configuration):
         assert configuration in CONFIGURATIONS, configuration
@@ -155,9 +154,3 @@ class Driver(terminals.HostedDriver):
 
     def term(self):
         return TERM
-
-    def open_host(self, command, environment, columns, rows, directory):
-        return Window(self.scratch, command, environment, columns, rows, directory)
-
-    def open_reference(self, columns, rows):
-        return ReferenceTerminal(self.scratch, columns, rows)

@@ -24,7 +24,6 @@ import json
 import os
 import shutil
 import socket
-import tempfile
 
 import terminals
 import tmux_driver
@@ -156,60 +155,27 @@ class Vim:
             self.server = None
 
 
-class ReferenceTerminal:
-    """A Vim whose terminal runs a feeder: what is written to its FIFO it
-    writes to the terminal, untranslated, then waits for the terminal's
-    answer to a cursor-position request, so that libvterm has taken it all.
-    Vim keeps the rows that scrolled off in the terminal's buffer, which no
-    reset clears: a snapshot leaves out those before the last show()."""
+class ReferenceTerminal(terminals.FeederReference):
+    """A Vim whose terminal runs the feeder, which writes what it is given
+    to the terminal, untranslated, then waits for the terminal's answer to a
+    cursor-position request, so that libvterm has taken it all. Vim keeps
+    the rows that scrolled off in the terminal's buffer, which no reset
+    clears: a snapshot leaves out those before the last show()."""
 
-    def __init__(self, scratch, columns, rows):
-        self.scratch = tempfile.mkdtemp(dir=scratch)
-        requests = os.path.join(self.scratch, "requests")
-        done = os.path.join(self.scratch, "done")
-        os.mkfifo(requests)
-        os.mkfifo(done)
-        environment = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LANG": "C.UTF-8",
-                       "LC_ALL": "C.UTF-8", "HOME": self.scratch}
-        self.vim = Vim(self.scratch, ["/usr/bin/python3", os.path.join(HERE, "feeder.py"),
-                                      requests, done],
-                       environment, columns, rows, self.scratch)
-        self.to_feeder = open(requests, "wb", buffering=0)
-        self.from_feeder = open(done, "rb", buffering=0)
-        self.skip = 0
+    Host = Vim
+    skip = 0
 
-    def show(self, data):
-        """What the terminal shows for `data` written to it afresh: no
-        history, a clear screen, the cursor home."""
-        self._feed(b"\x1bc\x1b[H\x1b[2J")
-        self.skip = self.vim.state()["scrolled"]
-        return self.write(data)
+    def cleared(self):
+        self.skip = self.host.state()["scrolled"]
 
-    def write(self, data):
-        self._feed(data)
-        return self.vim.snapshot(self.skip)
-
-    def _feed(self, data):
-        self.to_feeder.write(len(data).to_bytes(4, "big") + data)
-        if self.from_feeder.read(1) != b".":
-            raise RuntimeError("the reference Vim's feeder ended")
-
-    def resize(self, columns, rows):
-        self.vim.resize(columns, rows)
-
-    def close(self):
-        if self.vim is None:
-            return
-        self.to_feeder.close()
-        self.from_feeder.close()
-        self.vim.close()
-        self.vim = None
-        shutil.rmtree(self.scratch, ignore_errors=True)
+    def snapshot(self, reply):
+        return self.host.snapshot(self.skip)
 
 
 class Driver(terminals.HostedDriver):
     name = "vim :terminal"
     scratch_prefix = "ccommit-vim-"
+    Host, Reference = Vim, ReferenceTerminal
 
     def __init__(self, configuration):
         assert configuration in CONFIGURATIONS, configuration
@@ -218,11 +184,3 @@ class Driver(terminals.HostedDriver):
 
     def term(self):
         return "xterm-256color"  # what Vim gives its terminals' programs
-
-    def open_host(self, command, environment, columns, rows, directory):
-        # The shell that runs the program keeps the terminal (its last
-        # screen readable) until the driver stops.
-        return Vim(self.scratch, command, environment, columns, rows, directory)
-
-    def open_reference(self, columns, rows):
-        return ReferenceTerminal(self.scratch, columns, rows)
