@@ -150,10 +150,18 @@ class Session:
         terminals.wait_until(self.info, bool, 30, f"screen session {self.name} to answer")
 
     def control(self, *arguments, query=False):
-        result = subprocess.run(
-            ["screen", "-S", self.name, "-p", "0", "-Q" if query else "-X"] + list(arguments),
-            env=self.control_environment, capture_output=True, timeout=30)
-        return result
+        """Runs a screen command in the session; a query that is not
+        answered within a few seconds (screen, busy on a loaded machine,
+        sometimes never answers one) gives no output, and is asked again by
+        whoever polls."""
+        command = ["screen", "-S", self.name, "-p", "0", "-Q" if query else "-X"] + list(arguments)
+        try:
+            return subprocess.run(command, env=self.control_environment, capture_output=True,
+                                  timeout=5 if query else 30)
+        except subprocess.TimeoutExpired:
+            if not query:
+                raise
+            return subprocess.CompletedProcess(command, None, b"", b"no answer")
 
     def info(self):
         """(column, row) of the cursor on the screen, from 0, and the
