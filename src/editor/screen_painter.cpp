@@ -41,6 +41,7 @@ ScreenPainter::ScreenPainter(std::string_view prompt, std::size_t width, std::si
                              const TerminalWidths& widths, const TerminalTraits& traits)
     : layout_(prompt, width, widths), window_(height), cursor_(layout_.width()), traits_(traits) {
   cursor_.set_shifting(traits.shifting);
+  cursor_.set_deleted_rows_kept(traits.deleted_rows_kept);
   const std::size_t w = layout_.width();
   const ScreenPoint end = layout_.prompt_end();
   const bool pending = end.column == 0 && end.row > 0;

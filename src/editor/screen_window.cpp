@@ -23,7 +23,9 @@ bool ScreenWindow::Place(ScreenPoint cursor, std::size_t prompt_end_row) {
 void ScreenWindow::MoveRows(std::string& out, TerminalCursor& cursor, std::size_t old_top) const {
   // Otherwise the rows are compared and written as they are.
   if (cursor.region_rows() != height_ || old_top == top_) return;
-  if (top_ > old_top && top_ - old_top < height_) {
+  // (A terminal that keeps deleted rows in its history would hold the
+  // answer's rows there twice: there they are written again.)
+  if (top_ > old_top && top_ - old_top < height_ && !cursor.deleted_rows_kept()) {
     cursor.DeleteLinesAtTop(out, top_ - old_top);
   } else if (top_ < old_top && old_top - top_ < height_) {
     cursor.InsertLinesAtTop(out, old_top - top_);

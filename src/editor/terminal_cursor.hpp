@@ -47,6 +47,10 @@ class TerminalCursor {
   // Which characters insert and delete character may move along a row (the
   // terminal draws them right after that); by default all.
   void set_shifting(Shifting shifting) { shifting_ = shifting; }
+  // Whether rows deleted at the screen's top go into the terminal's
+  // history (then the window is never moved down by deleting them).
+  void set_deleted_rows_kept(bool kept) { deleted_rows_kept_ = kept; }
+  bool deleted_rows_kept() const { return deleted_rows_kept_; }
   const Position& position() const { return at_; }
   // The cursor was moved to `at` by what was written apart from this.
   void set_position(Position at) { at_ = at; }
@@ -113,6 +117,7 @@ class TerminalCursor {
   std::vector<FrameRow> rows_;  // what each row of the region shows
   std::vector<bool> joined_;    // ... and whether it goes on from the row above
   Shifting shifting_ = Shifting::kAll;
+  bool deleted_rows_kept_ = false;
 };
 
 }  // namespace ccommit

@@ -20,12 +20,17 @@ TerminalTraits TraitsOf(const TerminalEnvironment& environment) {
     // twice, or lose half of it.
     traits.shifting = Shifting::kNarrowOnly;
   }
+  // Rows deleted at the screen's top go into the history in rxvt-unicode,
+  // GNU screen and libvterm (neovim, Vim, Emacs vterm).
+  traits.deleted_rows_kept = term.starts_with("rxvt-unicode") || environment.sty ||
+                             environment.nvim || environment.vim_terminal || emacs == "vterm";
   return traits;
 }
 
 TerminalTraits CurrentTerminalTraits() {
   return TraitsOf({std::getenv("TERM"), std::getenv("KITTY_WINDOW_ID"),
-                   std::getenv("VIM_TERMINAL"), std::getenv("INSIDE_EMACS")});
+                   std::getenv("VIM_TERMINAL"), std::getenv("INSIDE_EMACS"), std::getenv("STY"),
+                   std::getenv("NVIM") ? std::getenv("NVIM") : std::getenv("NVIM_LISTEN_ADDRESS")});
 }
 
 }  // namespace ccommit

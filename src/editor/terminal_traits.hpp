@@ -12,6 +12,10 @@ struct TerminalTraits {
   // The terminal never joins the rows it wraps: a resize wraps each of
   // them anew on its own (Emacs term).
   bool rows_wrapped_apart = false;
+  // Rows deleted at the screen's top (ESC [ n M) go into the terminal's
+  // history, as if scrolled off (rxvt-unicode, GNU screen, and libvterm:
+  // neovim's and Vim's terminals, Emacs vterm).
+  bool deleted_rows_kept = false;
   bool operator==(const TerminalTraits&) const = default;
 };
 
@@ -21,6 +25,8 @@ struct TerminalEnvironment {
   const char* kitty_window_id = nullptr;  // KITTY_WINDOW_ID, set by kitty
   const char* vim_terminal = nullptr;     // VIM_TERMINAL, set by Vim's :terminal
   const char* inside_emacs = nullptr;     // INSIDE_EMACS: "28.2,term:0.96" in Emacs term
+  const char* sty = nullptr;              // STY, set by GNU screen
+  const char* nvim = nullptr;             // NVIM (NVIM_LISTEN_ADDRESS before 0.9), set by neovim
 };
 
 TerminalTraits TraitsOf(const TerminalEnvironment& environment);

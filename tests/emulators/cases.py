@@ -131,6 +131,10 @@ CASES = [
         Type("改“过”"),
         Press("Right", 3),
     ], columns=40, rows=8, tall=True),
+    # Typed in pieces, the window moves down over the answer as it grows.
+    Case("tall_answer_typed_in_pieces", BODY_PROMPT,
+         [Type(TALL[i:i + len(TALL) // 4]) for i in range(0, len(TALL), len(TALL) // 4)],
+         columns=40, rows=8, tall=True),
 ]
 
 BY_NAME = {case.name: case for case in CASES}
@@ -156,7 +160,7 @@ KNOWN_FAULTS = {
         "one column past its end, then counts the row as two: its own rendering of the plain "
         "text (the reference) loses the text written after that row"
     for name in ("wrapped_answer_resized", "tall_answer_edited_near_its_start",
-                 "typed_key_by_key_then_shrunk")
+                 "tall_answer_typed_in_pieces", "typed_key_by_key_then_shrunk")
 } | {
     ("emacs-term", "narrow_edit_widen_end_narrow"):
         "Emacs term moves the cursor down a row as soon as a wide character fills a row's last "

@@ -205,6 +205,8 @@ void VirtualTerminal::Control(std::string_view parameters, char final_byte) {
     }
     case 'M': {  // delete rows from the cursor's, pulling those below up
       const std::size_t n = std::min(count, rows_ - row_);
+      if (quirks_.deleted_rows_kept && row_ == 0)
+        for (std::size_t r = 0; r < n; ++r) history_.push_back(screen_[r]);
       screen_.erase(screen_.begin() + static_cast<std::ptrdiff_t>(row_),
                     screen_.begin() + static_cast<std::ptrdiff_t>(row_ + n));
       screen_.resize(rows_, Row(columns_));

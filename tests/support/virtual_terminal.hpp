@@ -49,6 +49,8 @@ struct TerminalQuirks {
   // the character before them, which goes when one of them is written
   // (rxvt-unicode).
   bool holds_end_cell = false;
+  // Rows deleted at the screen's top row go into the history (rxvt-unicode).
+  bool deleted_rows_kept = false;
 };
 
 // A small model of a terminal's screen, enough to check what the line

@@ -32,6 +32,7 @@ class PainterTest : public testing::Test {
     history_at_start_ = terminal_->History();
     TerminalTraits traits;
     if (quirks_.shift_damages_wide) traits.shifting = Shifting::kNarrowOnly;
+    traits.deleted_rows_kept = quirks_.deleted_rows_kept;
     traits.rows_wrapped_apart = quirks_.reflow == testing_support::TerminalQuirks::Reflow::kEachRowApart;
     painter_.emplace(prompt_, width, height, widths_, traits);
     buffer_ = EditBuffer();
@@ -375,22 +376,28 @@ TEST_F(PainterTest, HistoryHoldsTheAnswerOnce) {
       // Writing the prompt alone scrolled its first rows off the screen.
       {"a prompt taller than the screen", 10, 2, "\x01X", "说明本次提交的影响范围(必填): "},
   };
-  for (const Case& c : cases) {
-    Start(c.prompt, c.width, c.height);
-    std::string typed;
-    for (int i = 0; typed.size() < c.width * c.height * 3; ++i)
-      typed += std::to_string(i) + (i % 3 == 0 ? "界面 " : "ab ");
-    ASSERT_NO_FATAL_FAILURE(Type(typed)) << c.name;
-    ASSERT_NO_FATAL_FAILURE(Keys(c.edits)) << c.name;
-    terminal_->Feed(painter_->Finish(buffer_, true));
-    terminal_->Feed("next\r\n");
+  // Also where rows deleted at the screen's top go into the history
+  // (rxvt-unicode).
+  for (bool deleted_rows_kept : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(deleted_rows_kept ? "deleted rows kept" : "");
+      quirks_.deleted_rows_kept = deleted_rows_kept;
+      Start(c.prompt, c.width, c.height);
+      std::string typed;
+      for (int i = 0; typed.size() < c.width * c.height * 3; ++i)
+        typed += std::to_string(i) + (i % 3 == 0 ? "界面 " : "ab ");
+      ASSERT_NO_FATAL_FAILURE(Type(typed)) << c.name;
+      ASSERT_NO_FATAL_FAILURE(Keys(c.edits)) << c.name;
+      terminal_->Feed(painter_->Finish(buffer_, true));
+      terminal_->Feed("next\r\n");
 
-    VirtualTerminal echo(c.width, c.height);
-    echo.Feed("L0\r\nL1\r\n" + prompt_ + Shown(buffer_.text()) + "\r\nnext\r\n");
-    EXPECT_EQ(terminal_->Transcript(), echo.Transcript()) << c.name;
-    EXPECT_EQ(terminal_->History(), echo.History()) << c.name;
-    EXPECT_EQ(terminal_->cursor_row(), echo.cursor_row()) << c.name;
-    EXPECT_EQ(terminal_->cursor_column(), 0u) << c.name;
+      VirtualTerminal echo(c.width, c.height);
+      echo.Feed("L0\r\nL1\r\n" + prompt_ + Shown(buffer_.text()) + "\r\nnext\r\n");
+      EXPECT_EQ(terminal_->Transcript(), echo.Transcript()) << c.name;
+      EXPECT_EQ(terminal_->History(), echo.History()) << c.name;
+      EXPECT_EQ(terminal_->cursor_row(), echo.cursor_row()) << c.name;
+      EXPECT_EQ(terminal_->cursor_column(), 0u) << c.name;
+    }
   }
 }
 

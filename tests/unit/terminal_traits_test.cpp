@@ -14,15 +14,21 @@ struct TraitsCase {
 const TraitsCase kTraitsCases[] = {
     {"xterm", {"xterm-256color"}, {}},
     {"no TERM", {}, {}},
+    {"rxvt-unicode", {"rxvt-unicode-256color"}, {Shifting::kAll, false, true}},
     {"kitty by TERM", {"xterm-kitty"}, {Shifting::kNarrowOnly, false}},
     {"kitty by its window id (TERM set by the user)", {"xterm-256color", "1"},
      {Shifting::kNarrowOnly, false}},
-    {"Vim's terminal", {"xterm-256color", nullptr, "900"}, {Shifting::kNarrowOnly, false}},
+    {"Vim's terminal", {"xterm-256color", nullptr, "900"}, {Shifting::kNarrowOnly, false, true}},
+    {"GNU screen", {"screen.xterm-256color", nullptr, nullptr, nullptr, "123.pts-0.host"},
+     {Shifting::kAll, false, true}},
+    {"neovim's terminal", {"xterm-256color", nullptr, nullptr, nullptr, nullptr, "/run/nvim.sock"},
+     {Shifting::kAll, false, true}},
+    {"tmux (TERM as GNU screen's, no STY)", {"screen-256color"}, {}},
     {"Emacs term", {"eterm-color", nullptr, nullptr, "28.2,term:0.96"}, {Shifting::kNone, true}},
     {"Emacs term with TERM changed", {"xterm", nullptr, nullptr, "29.1,term:0.96"},
      {Shifting::kNone, true}},
-    // Emacs vterm is libvterm: like neovim's terminal, nothing to avoid.
-    {"Emacs vterm", {"xterm-256color", nullptr, nullptr, "vterm"}, {}},
+    // Emacs vterm is libvterm, as neovim's terminal is.
+    {"Emacs vterm", {"xterm-256color", nullptr, nullptr, "vterm"}, {Shifting::kAll, false, true}},
     {"Emacs shell mode, no terminal emulation", {"dumb", nullptr, nullptr, "28.2,comint"}, {}},
 };
 
