@@ -81,7 +81,8 @@ struct LineEditor::Session {
         out(output),
         keys(TerminalKeysOf(saved)),
         signals(in_fd, saved),
-        mode(in_fd, saved) {}
+        mode(in_fd, saved),
+        traits(CurrentTerminalTraits()) {}
 
   EditedAnswer ReadLine(std::string_view prompt);
   // Asks the terminal how wide it draws, once, before the first prompt
@@ -106,6 +107,8 @@ struct LineEditor::Session {
   // while the handlers that would restore them are still in place.
   EditingSignals signals;
   EditingMode mode;
+  // What the terminal draws differently, told by the environment.
+  TerminalTraits traits;
   // What the last key leaves for the next, which may come in the next
   // answer: a CR whose LF may follow (CR LF is one Enter), and a lone ESC
   // whose sequence may still come.
@@ -215,7 +218,6 @@ EditedAnswer LineEditor::Session::ReadLine(std::string_view prompt) {
   WindowSize size = ReadWindowSize(terminal_out);
   AskWidths(size.columns);
   out.Flush();
-  const TerminalTraits traits = CurrentTerminalTraits();
   ScreenPainter painter(prompt, size.columns, size.rows, replies.widths(), traits);
   EditBuffer buffer;
 

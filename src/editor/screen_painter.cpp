@@ -39,9 +39,8 @@ std::size_t FirstOnRow(std::string_view text, std::size_t row, const TerminalWid
 
 ScreenPainter::ScreenPainter(std::string_view prompt, std::size_t width, std::size_t height,
                              const TerminalWidths& widths, const TerminalTraits& traits)
-    : layout_(prompt, width, widths), window_(height), cursor_(layout_.width()), traits_(traits) {
-  cursor_.set_shifting(traits.shifting);
-  cursor_.set_deleted_rows_kept(traits.deleted_rows_kept);
+    : layout_(prompt, width, widths), window_(height), cursor_(layout_.width()) {
+  cursor_.set_traits(traits);
   const std::size_t w = layout_.width();
   const ScreenPoint end = layout_.prompt_end();
   const bool pending = end.column == 0 && end.row > 0;
@@ -167,7 +166,6 @@ std::string ScreenPainter::Resize(const EditBuffer& buffer, std::size_t width,
     // rows are taken to be wrapped anew.
     const std::size_t rewrapped_column = at_full_row_end ? width - 1 : cursor.column;
     const std::size_t kept_column = std::min(at.column, width - 1);
-    const ScreenPoint apart = CursorWithRowsWrappedApart(cursor_.shown(), at, width);
     if (reported->column != rewrapped_column && reported->column == kept_column) {
       up = at.row;
     } else if (at_full_row_end && reported->column == 0) {
@@ -175,10 +173,11 @@ std::string ScreenPainter::Resize(const EditBuffer& buffer, std::size_t width,
       // text's full last row rather than at its end (GNU screen).
       up = cursor.row;
     }
-    if (traits_.rows_wrapped_apart && reported->column == apart.column) {
+    if (cursor_.traits().rows_wrapped_apart) {
       // Each row wrapped anew on its own: where the others would put the
       // cursor on the same column, they are told apart by the terminal.
-      up = apart.row;
+      const ScreenPoint apart = CursorWithRowsWrappedApart(cursor_.shown(), at, width);
+      if (reported->column == apart.column) up = apart.row;
     }
     // Rows that left the top of the screen can no longer be reached.
     above_screen = window_.top() > 0 || up > reported->row;

@@ -76,7 +76,6 @@ class ScreenPainter {
   LineLayout layout_;
   ScreenWindow window_;
   TerminalCursor cursor_;
-  TerminalTraits traits_;
   bool changed_ = false;  // the answer changed since it was drawn
   // The prompt's first rows, when it is taller than the screen, that
   // writing it scrolled into the terminal's history; never shown again.

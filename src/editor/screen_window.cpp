@@ -25,7 +25,7 @@ void ScreenWindow::MoveRows(std::string& out, TerminalCursor& cursor, std::size_
   if (cursor.region_rows() != height_ || old_top == top_) return;
   // (A terminal that keeps deleted rows in its history would hold the
   // answer's rows there twice: there they are written again.)
-  if (top_ > old_top && top_ - old_top < height_ && !cursor.deleted_rows_kept()) {
+  if (top_ > old_top && top_ - old_top < height_ && !cursor.traits().deleted_rows_kept) {
     cursor.DeleteLinesAtTop(out, top_ - old_top);
   } else if (top_ < old_top && old_top - top_ < height_) {
     cursor.InsertLinesAtTop(out, old_top - top_);

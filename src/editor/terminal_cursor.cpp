@@ -174,7 +174,7 @@ void TerminalCursor::WriteCells(std::string& out, std::size_t row, const FrameRo
 void TerminalCursor::UpdateRow(std::string& out, std::size_t row, const FrameRow& next) {
   const bool in_region = row < rows_.size();
   if (!in_region && UsedLength(next) == 0) return;  // nothing was or is there
-  const RowUpdate update = PlanRowUpdate(in_region ? rows_[row] : FrameRow(width_), next, shifting_);
+  const RowUpdate update = PlanRowUpdate(in_region ? rows_[row] : FrameRow(width_), next, traits_.shifting);
   if (update.kind != RowUpdate::Kind::kNone) Write(out, row, update, next);
   Rejoin(out, row);
 }

@@ -6,6 +6,7 @@
 
 #include "editor/row_update.hpp"
 #include "editor/screen_frame.hpp"
+#include "editor/terminal_traits.hpp"
 
 namespace ccommit {
 
@@ -44,13 +45,11 @@ class TerminalCursor {
   void ResetHere(std::size_t width);
 
   std::size_t width() const { return width_; }
-  // Which characters insert and delete character may move along a row (the
-  // terminal draws them right after that); by default all.
-  void set_shifting(Shifting shifting) { shifting_ = shifting; }
-  // Whether rows deleted at the screen's top go into the terminal's
-  // history (then the window is never moved down by deleting them).
-  void set_deleted_rows_kept(bool kept) { deleted_rows_kept_ = kept; }
-  bool deleted_rows_kept() const { return deleted_rows_kept_; }
+  // What the terminal draws differently (which characters insert and
+  // delete character may move along a row, whether rows deleted at the
+  // screen's top go into its history...); by default, nothing.
+  void set_traits(const TerminalTraits& traits) { traits_ = traits; }
+  const TerminalTraits& traits() const { return traits_; }
   const Position& position() const { return at_; }
   // The cursor was moved to `at` by what was written apart from this.
   void set_position(Position at) { at_ = at; }
@@ -67,13 +66,6 @@ class TerminalCursor {
   // Makes `row` show `next`, by the cheapest update found.
   void UpdateRow(std::string& out, std::size_t row, const FrameRow& next);
   void Write(std::string& out, std::size_t row, const RowUpdate& update, const FrameRow& next);
-  // The blank cell at the end of `row` that the character before it may
-  // hold, where it stands once `update` has shifted the row. rxvt-unicode
-  // keeps the cell that a wide character left empty at a row's end, when it
-  // did not fit there, as part of the character before that cell, and
-  // erases that character when the cell is written: such a write begins
-  // with that character instead.
-  std::optional<std::size_t> HeldEndCell(std::size_t row, const RowUpdate& update) const;
   // Puts the cursor where writing goes on onto the start of `row`, a row
   // not in the region yet, by the terminal's own wrapping from the row
   // above: at the end of a full row, or at the gap left by a wide
@@ -105,6 +97,13 @@ class TerminalCursor {
 
  private:
   void GrowRegion(std::size_t rows);
+  // The blank cell at the end of `row` that the character before it may
+  // hold, where it stands once `update` has shifted the row. rxvt-unicode
+  // keeps the cell that a wide character left empty at a row's end, when it
+  // did not fit there, as part of the character before that cell, and
+  // erases that character when the cell is written: such a write begins
+  // with that character instead.
+  std::optional<std::size_t> HeldEndCell(std::size_t row, const RowUpdate& update) const;
   // Erases `row` from `column` to its end, as a row that nothing goes on
   // onto or from once it is empty.
   void EraseToEnd(std::string& out, std::size_t row, std::size_t column);
@@ -116,8 +115,7 @@ class TerminalCursor {
   Position at_;
   std::vector<FrameRow> rows_;  // what each row of the region shows
   std::vector<bool> joined_;    // ... and whether it goes on from the row above
-  Shifting shifting_ = Shifting::kAll;
-  bool deleted_rows_kept_ = false;
+  TerminalTraits traits_;
 };
 
 }  // namespace ccommit

@@ -126,7 +126,7 @@ TEST_P(RowUpdateTest, MovesNoWideCharacterWhereTheTerminalDamagesThem) {
   quirks.shift_damages_wide = true;
   VirtualTerminal terminal(kWidth, 3, {}, quirks);
   TerminalCursor cursor(kWidth);
-  cursor.set_shifting(Shifting::kNarrowOnly);
+  cursor.set_traits({Shifting::kNarrowOnly});
   std::string out;
   cursor.UpdateRow(out, 0, old);
   cursor.UpdateRow(out, 0, next);
