@@ -30,8 +30,7 @@ def shown(text):
 
 def probe_in(driver, scratch):
     results = os.path.join(scratch, f"probe-{time.monotonic_ns()}.json")
-    environment = {"PATH": "/usr/bin:/bin", "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8",
-                   "HOME": scratch, "TERM": driver.term()}
+    environment = dict(terminals.plain_environment(scratch), TERM=driver.term())
     driver.start(["/usr/bin/python3", PROBE, results], environment, 80, 24, scratch)
     driver.wait_until(lambda s: any("probe done" in line for line in s.lines), 60,
                       "the probe to finish")

@@ -106,8 +106,7 @@ def width_report(driver, program):
     taken from them, the measures nothing explains."""
     with tempfile.TemporaryDirectory(prefix="ccommit-width-report-") as scratch:
         results = os.path.join(scratch, "report")
-        environment = {"PATH": "/usr/bin:/bin", "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8",
-                       "HOME": scratch, "TERM": driver.term()}
+        environment = dict(terminals.plain_environment(scratch), TERM=driver.term())
         try:
             driver.start([program, results], environment, 80, 24, scratch)
             driver.wait_until(lambda s: any("width report done" in line for line in s.lines),
