@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "fuzz_support.hpp"
+#include "screen_checks.hpp"
 #include "support/shown_text.hpp"
 #include "support/virtual_terminal.hpp"
 #include "editor/edit_buffer.hpp"
@@ -39,7 +40,11 @@ namespace {
 
 using ccommit::EditBuffer;
 using ccommit::KeyAction;
-using ccommit::testing_support::Shown;
+using fuzz::CheckFinished;
+using fuzz::CheckOutput;
+using fuzz::CheckScreen;
+using fuzz::kEarlier;
+using fuzz::kPrompt;
 using ccommit::testing_support::TerminalQuirks;
 using ccommit::testing_support::VirtualTerminal;
 
@@ -47,9 +52,7 @@ using ccommit::testing_support::VirtualTerminal;
 // every line anew.
 constexpr TerminalQuirks kQuirks{TerminalQuirks::Reflow::kAllLines, true, false};
 
-constexpr std::string_view kPrompt = "说明本次提交的影响范围(必填): ";
 constexpr char kResize = 0x1D;  // Ctrl-]
-const std::vector<std::string> kEarlier = {"L0", "L1"};  // written before the prompt
 
 // `after` is `before` with the bytes [from, to) taken out.
 bool IsErasure(const std::string& before, const std::string& after, std::size_t from, std::size_t to) {
@@ -111,17 +114,6 @@ void CheckEdit(KeyAction action, std::string_view bytes, const std::string& befo
   FUZZ_CHECK(ccommit::GraphemeStartAtOrBefore(after, buffer.cursor()) == buffer.cursor());
 }
 
-void CheckOutput(std::string_view out) {
-  for (std::string_view rest = out; !rest.empty();) {
-    const fuzz::Character c = fuzz::DecodeFront(rest);
-    FUZZ_CHECK(c.length != 0);
-    FUZZ_CHECK(c.code_point >= 0x20 || c.code_point == 0x1B || c.code_point == '\r' ||
-               c.code_point == '\n');
-    FUZZ_CHECK(c.code_point != 0x7F && !(c.code_point >= 0x80 && c.code_point <= 0x9F));
-    rest.remove_prefix(c.length);
-  }
-}
-
 void CheckLayout(std::string_view answer, std::size_t width) {
   ccommit::LineLayout layout(kPrompt, width);
   ccommit::ScreenPoint at = layout.prompt_end();
@@ -137,61 +129,6 @@ void CheckLayout(std::string_view answer, std::size_t width) {
     i += g.length;
   }
   FUZZ_CHECK(layout.PointAt(answer, answer.size()) == at);
-}
-
-// The rows of the prompt and answer written out plainly, on a terminal of
-// `width` columns.
-std::vector<std::string> Echoed(std::string_view answer, std::size_t width) {
-  VirtualTerminal echo(width, 4);
-  echo.Feed(std::string(kPrompt) + Shown(answer));
-  return echo.Transcript();
-}
-
-// Rows of the history are those of `before` (the lines written before the
-// prompt, and the prompt's first rows when writing it alone scrolled them
-// off), in their order, or blank rows that were above the prompt.
-void CheckHistory(const std::vector<std::string>& history, const std::vector<std::string>& before) {
-  for (std::size_t i = 0; i < history.size(); ++i)
-    FUZZ_CHECK(history[i].empty() || (i < before.size() && history[i] == before[i]));
-}
-
-void CheckScreen(const VirtualTerminal& terminal, const EditBuffer& buffer, std::size_t width,
-                 const std::vector<std::string>& before) {
-  FUZZ_CHECK(terminal.unknown().empty());
-  CheckHistory(terminal.History(), before);
-  const std::vector<std::string> echoed = Echoed(buffer.text(), width);
-  ccommit::LineLayout layout(kPrompt, width);
-  const ccommit::ScreenPoint cursor = layout.CursorAt(buffer.text(), buffer.cursor());
-  // At the start of a row after a full one, the terminal may keep its
-  // cursor at the full row's end (its pending wrap), as echo does.
-  const bool pending = terminal.pending_wrap();
-  const std::size_t row = terminal.cursor_row() + (pending ? 1 : 0);
-  FUZZ_CHECK((pending ? 0 : terminal.cursor_column()) == cursor.column);
-  const std::vector<std::string> rows = terminal.Rows();
-  for (std::size_t r = 0; r < rows.size(); ++r) {
-    if (r + cursor.row < row) continue;  // above the prompt
-    const std::size_t echoed_row = r + cursor.row - row;
-    FUZZ_CHECK(rows[r] == (echoed_row < echoed.size() ? echoed[echoed_row] : ""));
-    if (r > 0 && echoed_row > 0 && echoed_row < echoed.size() && !rows[r].empty())
-      FUZZ_CHECK(terminal.Continues(r));
-  }
-}
-
-// After Enter: the history and the screen read as the earlier lines (or
-// blank rows) and then the prompt and answer once, as echo writes them.
-// `above` what the history may hold before the prompt: after a redraw,
-// the prompt's rows that writing it scrolled off are in it once more.
-void CheckFinished(const VirtualTerminal& terminal, const EditBuffer& buffer, std::size_t width,
-                   const std::vector<std::string>& above) {
-  FUZZ_CHECK(terminal.unknown().empty());
-  const std::vector<std::string> all = terminal.Transcript();
-  const std::vector<std::string> echoed = Echoed(buffer.text(), width);
-  FUZZ_CHECK(all.size() >= echoed.size());
-  const std::size_t before = all.size() - echoed.size();
-  CheckHistory(std::vector<std::string>(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(before)),
-               above);
-  FUZZ_CHECK(std::equal(echoed.begin(), echoed.end(), all.begin() + static_cast<std::ptrdiff_t>(before)));
-  FUZZ_CHECK(terminal.cursor_column() == 0 && !terminal.pending_wrap());
 }
 
 }  // namespace

@@ -1,0 +1,212 @@
+#include "editor/session_step.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "editor/terminal_widths.hpp"
+#include "support/virtual_terminal.hpp"
+
+namespace ccommit {
+namespace {
+
+using std::chrono::milliseconds;
+using Kind = SessionEvent::Kind;
+
+constexpr std::string_view kPrompt = "> ";
+constexpr WindowSize kSize{40, 10};
+
+// An event at a moment, in milliseconds from the start.
+struct Timed {
+  int at;
+  SessionEvent event;
+};
+
+Timed Bytes(int at, std::string_view bytes) { return {at, {.kind = Kind::kBytes, .bytes = bytes}}; }
+// Bytes that come with more already waiting behind them (a paste in pieces).
+Timed BytesWithMore(int at, std::string_view bytes) {
+  return {at, {.kind = Kind::kBytes, .bytes = bytes, .input_waiting = true}};
+}
+Timed Resize(int at, std::size_t columns) {
+  return {at, {.kind = Kind::kResized, .size = {columns, kSize.rows}}};
+}
+Timed Stop(int at) { return {at, {.kind = Kind::kStopAsked}}; }
+Timed HangUp(int at) { return {at, {.kind = Kind::kHangUp}}; }
+
+// The whole answer of a terminal to the width probe on `row`: where the row
+// starts, each sample a column wide, the grapheme cluster mode, the fence.
+std::string ProbeAnswer(int row) {
+  const std::string report = "\x1b[" + std::to_string(row) + ";2R";
+  std::string answer = "\x1b[" + std::to_string(row) + ";1R";
+  for (std::size_t i = 0; i < kWidthSampleCount; ++i) answer += report;
+  return answer + "\x1b[?2027;0$y\x1b[?62;22c";
+}
+const std::string kProbeAnswer = ProbeAnswer(1);
+
+// Drives the step as the loop around it does: between the events, it tells
+// the time at each deadline the step gives; after a stop it tells that the
+// tool goes on; after an answer it begins the next. Notes what happened and
+// when, as "time:what": "draw" (bytes written), "ask" (a cursor position
+// request after a resize), "stop", "answer=TEXT", "end-of-input=TEXT",
+// "hang-up=TEXT".
+class Driver {
+ public:
+  explicit Driver(bool probe) {
+    if (probe) step_.WidthsAsked(At(0));
+    Begin();
+  }
+
+  void Run(const std::vector<Timed>& events) {
+    for (const Timed& timed : events) {
+      TellTimeUntil(At(timed.at));
+      if (timed.event.kind == Kind::kResized) terminal_.Resize(timed.event.size.columns, kSize.rows);
+      Take(step_.Feed(timed.event, At(timed.at)), timed.at);
+    }
+    TellTimeUntil(At(100000));
+  }
+
+  const std::vector<std::string>& trace() const { return trace_; }
+  std::string CursorRow() const {
+    const std::vector<std::string> rows = terminal_.Rows();
+    return terminal_.cursor_row() < rows.size() ? rows[terminal_.cursor_row()] : "";
+  }
+  SessionStep& step() { return step_; }
+
+ private:
+  static SessionStep::TimePoint At(int ms) { return SessionStep::TimePoint{} + milliseconds(ms); }
+  static int Ms(SessionStep::TimePoint at) {
+    return static_cast<int>(std::chrono::duration_cast<milliseconds>(at.time_since_epoch()).count());
+  }
+
+  void Begin() {
+    terminal_.Feed(std::string("\r\n") + std::string(kPrompt));
+    step_.BeginAnswer(kPrompt, kSize);
+    deadline_.reset();
+  }
+
+  void TellTimeUntil(SessionStep::TimePoint until) {
+    for (int i = 0; i < 100 && deadline_ && *deadline_ <= until; ++i) {
+      const SessionStep::TimePoint at = *deadline_;
+      Take(step_.Feed({.kind = Kind::kTime}, at), Ms(at));
+    }
+  }
+
+  void Take(const SessionStep::Result& result, int at) {
+    const std::string when = std::to_string(at) + ":";
+    if (result.write.find("\x1b[6n") != std::string::npos) trace_.push_back(when + "ask");
+    else if (!result.write.empty() && !result.answer && !result.stop) trace_.push_back(when + "draw");
+    terminal_.Feed(result.write);
+    deadline_ = result.deadline;
+    if (result.stop) {
+      trace_.push_back(when + "stop");
+      Take(step_.Feed({.kind = Kind::kContinued, .size = kSize}, At(at)), at);
+      return;
+    }
+    if (!result.answer) return;
+    const char* const ends[] = {"answer=", "end-of-input=", "hang-up="};
+    trace_.push_back(when + ends[static_cast<int>(result.answer->end)] + result.answer->text);
+    Begin();
+  }
+
+  SessionStep step_{TerminalKeys{.end_of_file = 4}, TerminalTraits{}};
+  testing_support::VirtualTerminal terminal_{kSize.columns, kSize.rows};
+  std::optional<SessionStep::TimePoint> deadline_;
+  std::vector<std::string> trace_;
+};
+
+struct Case {
+  const char* name;
+  bool probe;  // the width probe was written at 0
+  std::vector<Timed> events;
+  std::vector<std::string> trace;
+  std::string cursor_row;  // the cursor's row at the end
+};
+
+const Case kCases[] = {
+    {"typed keys are drawn as they come",
+     false, {Bytes(0, "ab"), Bytes(10, "c")}, {"0:draw", "10:draw"}, "> abc"},
+    {"a paste is drawn once, when it is all in",
+     false, {BytesWithMore(0, "ab\x01"), BytesWithMore(0, "cd\x05"), Bytes(0, "e")},
+     {"0:draw"}, "> cdabe"},
+    {"CR LF split across two answers is one Enter",
+     false, {Bytes(0, "ab\r"), Bytes(50, "\ncd\r")}, {"0:answer=ab", "50:answer=cd"}, "> "},
+    {"LF alone after an answer's CR LF is an empty answer",
+     false, {Bytes(0, "ab\r"), Bytes(1, "\n"), Bytes(2, "\n")}, {"0:answer=ab", "2:answer="}, "> "},
+    {"a lone ESC is given up on after 100 ms; its late tail is still the key",
+     false, {Bytes(0, "ab\x1b"), Bytes(400, "[D"), Bytes(500, "X\r")},
+     {"0:draw", "400:draw", "500:answer=aXb"}, "> "},
+    {"a late tail is the key even after a second, when nothing came between",
+     false, {Bytes(0, "ab\x1b"), Bytes(1200, "[D\r")}, {"0:draw", "1200:answer=ab"}, "> "},
+    {"a tail after other keys is text",
+     false, {Bytes(0, "ab\x1b"), Bytes(200, "c"), Bytes(300, "[D\r")}, {"0:draw", "200:draw", "300:answer=abc[D"},
+     "> "},
+    {"an arrow key in two pieces within 100 ms is the key",
+     false, {Bytes(0, "ab\x1b["), Bytes(90, "D"), Bytes(95, "X")},
+     {"0:draw", "90:draw", "95:draw"}, "> aXb"},
+    {"Ctrl-Z while the probe's replies are due waits for them",
+     true, {Stop(10), Bytes(200, kProbeAnswer)}, {"200:stop", "200:draw"}, "> "},
+    {"Ctrl-Z while replies are due that never come stops when they are overdue",
+     true, {Bytes(0, "ab"), Stop(10)}, {"0:draw", "500:stop", "500:draw"}, "> ab"},
+    {"Ctrl-Z with nothing due stops at once",
+     false, {Bytes(0, "ab"), Stop(10)}, {"0:draw", "10:stop", "10:draw"}, "> ab"},
+    {"a resize waits for the cursor's report, and draws when it comes",
+     false, {Bytes(0, "ab"), Resize(100, 30), Bytes(150, "\x1b[2;5R")},
+     {"0:draw", "100:ask", "150:draw"}, "> ab"},
+    {"a resize whose report never comes is drawn after 300 ms",
+     false, {Bytes(0, "ab"), Resize(100, 30)}, {"0:draw", "100:ask", "400:draw"}, "> ab"},
+    {"keys typed while a resize's report is due are drawn with it",
+     false, {Bytes(0, "ab"), Resize(100, 30), Bytes(120, "c"), Bytes(450, "d")},
+     {"0:draw", "100:ask", "400:draw", "450:draw"}, "> abcd"},
+    {"an answer ended while a resize's report is due is drawn at the new size",
+     false, {Bytes(0, "ab"), Resize(100, 30), Bytes(120, "\r")}, {"0:draw", "100:ask", "120:answer=ab"},
+     "> "},
+    {"a look-alike key before the probe's replies is a key; the replies are not",
+     true, {Bytes(0, "a\x1b[1;2R"), Bytes(20, kProbeAnswer), Bytes(30, "b\r")},
+     {"0:draw", "20:draw", "30:answer=ab"}, "> "},
+    {"replies that come after their wait are keys, never text",
+     true, {Bytes(0, "a"), Bytes(700, kProbeAnswer), Bytes(710, "b\r")},
+     {"0:draw", "710:answer=ab"}, "> "},
+    {"Ctrl-D on an empty answer ends the input",
+     false, {Bytes(0, "\x04")}, {"0:end-of-input="}, "> "},
+    {"a hang-up ends the answer as it is", false, {Bytes(0, "ab"), HangUp(5)},
+     {"0:draw", "5:hang-up=ab"}, "> "},
+};
+
+TEST(SessionStep, DrivenByEventsAtMadeUpTimes) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Driver driver(c.probe);
+    driver.Run(c.events);
+    EXPECT_EQ(driver.trace(), c.trace);
+    EXPECT_EQ(driver.CursorRow(), c.cursor_row);
+  }
+}
+
+TEST(SessionStep, ReplyCutAcrossReadsIsWaitedForAsLongAsTheReply) {
+  Driver driver(true);
+  // The first report's rest comes 300 ms later: still the reply, never keys.
+  driver.Run({Bytes(0, "a"), Bytes(10, "\x1b[1;"), Bytes(310, kProbeAnswer.substr(4)),
+              Bytes(320, "b\r")});
+  EXPECT_EQ(driver.trace(), (std::vector<std::string>{"0:draw", "310:draw", "320:answer=ab"}));
+}
+
+TEST(SessionStep, AfterTheLastAnswerTakesTheRepliesAndDropsTheKeys) {
+  SessionStep step(TerminalKeys{}, TerminalTraits{});
+  const SessionStep::TimePoint start{};
+  step.WidthsAsked(start);
+  step.BeginAnswer(kPrompt, kSize);
+  ASSERT_TRUE(step.Feed({.kind = Kind::kBytes, .bytes = "x\r"}, start).answer);
+  EXPECT_EQ(step.RepliesDueUntil(start), start + AwaitedReplies::kReplyWait);
+  // Keys typed after the answer, and the replies cut anywhere.
+  const std::string after = "yz" + kProbeAnswer;
+  step.TakeAfterLastAnswer(after.substr(0, 9), start + milliseconds(10));
+  EXPECT_TRUE(step.RepliesDueUntil(start + milliseconds(10)));
+  step.TakeAfterLastAnswer(after.substr(9), start + milliseconds(20));
+  EXPECT_FALSE(step.RepliesDueUntil(start + milliseconds(20)));
+  EXPECT_EQ(step.replies().widths().wide_pictograph, 1u);
+}
+
+}  // namespace
+}  // namespace ccommit
