@@ -37,8 +37,8 @@ struct RowUpdate {
 };
 
 // Which characters a terminal draws right after insert or delete character
-// (ICH, DCH) moved them along a row; a row whose update would move others is written
-// again from the change instead.
+// (ICH, DCH) moved them along a row; a row whose update would move others
+// is written again from the change instead.
 enum class Shifting {
   kAll,
   kNarrowOnly,  // kitty and Vim's terminal draw a wide one twice, or lose half of it
