@@ -17,8 +17,8 @@ struct RowUpdate {
   enum class Kind {
     kNone,    // the rows are the same
     kWrite,   // write the cells, no shift
-    kInsert,  // insert `count` blank cells at `at` (ESC [ n @), then write
-    kDelete,  // delete `count` cells at `at` (ESC [ n P), then write
+    kInsert,  // insert `count` blank cells at `at` (ICH, ESC [ n @), then write
+    kDelete,  // delete `count` cells at `at` (DCH, ESC [ n P), then write
   };
   // Cells [from, to) of the new row, written where they go.
   struct Span {
@@ -32,13 +32,13 @@ struct RowUpdate {
   std::size_t at = 0;
   std::size_t count = 0;
   std::array<Span, 2> writes;             // in this order; empty ones are skipped
-  std::optional<std::size_t> erase_from;  // ESC [ K from there
+  std::optional<std::size_t> erase_from;  // EL 0 (ESC [ K) from there
   bool operator==(const RowUpdate&) const = default;
 };
 
 // Which characters a terminal draws right after insert or delete character
-// moved them along a row; a row whose update would move others is written
-// again from the change instead.
+// (ICH, DCH) moved them along a row; a row whose update would move others
+// is written again from the change instead.
 enum class Shifting {
   kAll,
   kNarrowOnly,  // kitty and Vim's terminal draw a wide one twice, or lose half of it

@@ -115,21 +115,23 @@ std::string ScreenPainter::SetWidths(const EditBuffer& buffer, const TerminalWid
     AppendBlankScreen(out, window_.height());
   } else {
     cursor_.MoveTo(out, 0, 0);
-    out += kClearToEndOfScreen;
+    out += kEraseToEndOfScreen;
   }
   layout_ = LineLayout(layout_.prompt(), layout_.width(), widths);
   return DrawAll(buffer, std::move(out));
 }
 
 std::string ScreenPainter::ClearAndRedraw(const EditBuffer& buffer) {
-  return DrawAll(buffer, std::string(kClearScreen));
+  std::string out;
+  AppendClearScreen(out);
+  return DrawAll(buffer, std::move(out));
 }
 
 std::string ScreenPainter::RedrawHere(const EditBuffer& buffer, std::size_t width,
                                       std::size_t height) {
   SetSize(width, height);
   std::string out = "\r";
-  out += kClearToEndOfScreen;
+  out += kEraseToEndOfScreen;
   return DrawAll(buffer, std::move(out));
 }
 
@@ -188,8 +190,8 @@ std::string ScreenPainter::Resize(const EditBuffer& buffer, std::size_t width,
     AppendBlankScreen(out, height);
   } else {
     out = "\r";
-    AppendMove(out, up, 'A');
-    out += kClearToEndOfScreen;
+    AppendCursorUp(out, up);
+    out += kEraseToEndOfScreen;
   }
   SetSize(width, height);
   return DrawAll(buffer, std::move(out));
@@ -211,7 +213,7 @@ std::string ScreenPainter::Finish(const EditBuffer& buffer, bool line_end) {
     // some terminals (tmux) keep a copy of it in their history.
     for (std::size_t row = cursor_.region_rows(); row-- > 0;) {
       cursor_.MoveTo(out, row, 0);
-      out += kClearLine;
+      out += kEraseLine;
     }
     // The prompt's rows that writing it scrolled into the history are there
     // already.
@@ -248,10 +250,10 @@ std::string ScreenPainter::PartingMove() const {
     out += '\r';
     from_column = 0;
   }
-  if (row > at.row) AppendMove(out, row - at.row, 'B');
-  if (row < at.row) AppendMove(out, at.row - row, 'A');
-  if (column > from_column) AppendMove(out, column - from_column, 'C');
-  if (column < from_column) AppendMove(out, from_column - column, 'D');
+  if (row > at.row) AppendCursorDown(out, row - at.row);
+  if (row < at.row) AppendCursorUp(out, at.row - row);
+  if (column > from_column) AppendCursorForward(out, column - from_column);
+  if (column < from_column) AppendCursorBack(out, from_column - column);
   return out;
 }
 

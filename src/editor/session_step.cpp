@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "editor/control_sequences.hpp"
+
 namespace ccommit {
 namespace {
 
@@ -18,7 +20,6 @@ constexpr milliseconds kLateTailWait{1000};
 // its cursor is before it draws again as if the terminal wrapped its rows
 // anew.
 constexpr milliseconds kPositionWait{300};
-constexpr std::string_view kCursorPositionRequest = "\x1b[6n";
 
 // Whole milliseconds from `now` until `deadline`, rounded up.
 milliseconds Until(SessionStep::TimePoint deadline, SessionStep::TimePoint now) {

@@ -41,15 +41,15 @@ void TerminalCursor::MoveTo(std::string& out, std::size_t row, std::size_t colum
     at_.pending_wrap = false;
   }
   if (row < at_.row) {
-    AppendMove(out, at_.row - row, 'A');
+    AppendCursorUp(out, at_.row - row);
   } else if (row > at_.row) {
     const std::size_t last = rows_.size() - 1;
     if (row <= last) {
-      AppendMove(out, row - at_.row, 'B');
+      AppendCursorDown(out, row - at_.row);
     } else {
       // Rows below the region are made by line feeds, which scroll the
       // screen when the region is at its bottom.
-      AppendMove(out, last - at_.row, 'B');
+      AppendCursorDown(out, last - at_.row);
       for (std::size_t r = last; r < row; ++r) out += "\r\n";
       at_.column = 0;
       GrowRegion(row + 1);
@@ -60,9 +60,9 @@ void TerminalCursor::MoveTo(std::string& out, std::size_t row, std::size_t colum
     if (column == 0) {
       out += '\r';
     } else if (column > at_.column) {
-      AppendMove(out, column - at_.column, 'C');
+      AppendCursorForward(out, column - at_.column);
     } else {
-      AppendMove(out, at_.column - column, 'D');
+      AppendCursorBack(out, at_.column - column);
     }
     at_.column = column;
   }
@@ -75,7 +75,7 @@ bool TerminalCursor::ContinueOnto(std::string& out, std::size_t row) {
   if (used == 0) return false;
   if (used < width_) {
     MoveTo(out, row - 1, used);
-    out += kClearToEndOfLine;  // what a wide character that did not fit leaves
+    out += kEraseToEndOfLine;  // what a wide character that did not fit leaves
     return true;
   }
   return RewriteLastCell(out, row - 1);
@@ -108,7 +108,7 @@ bool TerminalCursor::WrapOnto(std::string& out, std::size_t row) {
 
 void TerminalCursor::EraseToEnd(std::string& out, std::size_t row, std::size_t column) {
   MoveTo(out, row, column);
-  out += kClearToEndOfLine;
+  out += kEraseToEndOfLine;
   if (column == 0) {
     // Some terminals end the line before the row (xterm.js), some also the
     // one after it (tmux).
@@ -145,7 +145,7 @@ void TerminalCursor::WriteCells(std::string& out, std::size_t row, const FrameRo
     if (gap_above) {
       // A wide character that did not fit on the row above: written on from
       // there, the terminal wraps it itself, and knows the rows as one line.
-      out += kClearToEndOfLine;
+      out += kEraseToEndOfLine;
       continued = true;
     } else {
       MoveTo(out, row, from);
@@ -183,7 +183,11 @@ void TerminalCursor::Write(std::string& out, std::size_t row, const RowUpdate& u
                            const FrameRow& next) {
   if (update.kind == RowUpdate::Kind::kInsert || update.kind == RowUpdate::Kind::kDelete) {
     MoveTo(out, row, update.at);
-    AppendSequence(out, update.count, update.kind == RowUpdate::Kind::kInsert ? '@' : 'P');
+    if (update.kind == RowUpdate::Kind::kInsert) {
+      AppendInsertCharacters(out, update.count);
+    } else {
+      AppendDeleteCharacters(out, update.count);
+    }
   }
   const std::optional<std::size_t> held = HeldEndCell(row, update);
   for (RowUpdate::Span span : update.writes) {
@@ -212,7 +216,7 @@ std::optional<std::size_t> TerminalCursor::HeldEndCell(std::size_t row,
 
 void TerminalCursor::InsertLinesAtTop(std::string& out, std::size_t count) {
   MoveTo(out, 0, 0);
-  AppendSequence(out, count, 'L');
+  AppendInsertLines(out, count);
   rows_.insert(rows_.begin(), count, FrameRow(width_));
   rows_.resize(rows_.size() - count);
   joined_.insert(joined_.begin(), count, false);
@@ -221,7 +225,7 @@ void TerminalCursor::InsertLinesAtTop(std::string& out, std::size_t count) {
 
 void TerminalCursor::DeleteLinesAtTop(std::string& out, std::size_t count) {
   MoveTo(out, 0, 0);
-  AppendSequence(out, count, 'M');
+  AppendDeleteLines(out, count);
   rows_.erase(rows_.begin(), rows_.begin() + static_cast<std::ptrdiff_t>(count));
   rows_.resize(rows_.size() + count, FrameRow(width_));
   joined_.erase(joined_.begin(), joined_.begin() + static_cast<std::ptrdiff_t>(count));

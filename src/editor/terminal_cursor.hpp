@@ -80,16 +80,16 @@ class TerminalCursor {
   // At the start of `row` after a full row, a row with nothing on it that
   // the terminal does not hold as going on from the row above: the terminal
   // is made to wrap onto it by a blank written after the full row's end
-  // (and erased again, by erase-character, which leaves the row joined), so
-  // that no line break splits what it holds as one line. False when that
-  // cannot be done from here.
+  // (and erased again, by erase character, ECH, which leaves the row
+  // joined), so that no line break splits what it holds as one line. False
+  // when that cannot be done from here.
   bool WrapOnto(std::string& out, std::size_t row);
   // The terminal holds `row` as going on from the row above: it wrapped
   // onto it itself, and nothing broke the two apart since.
   bool Joined(std::size_t row) const { return row < joined_.size() && joined_[row]; }
   // With the region holding the whole screen, its top row at the screen's:
-  // `count` (less than the region's rows) rows inserted (ESC [ n L) or
-  // deleted (ESC [ n M) there, the rows after them moved down or up. Rows
+  // `count` (less than the region's rows) rows inserted (IL, ESC [ n L) or
+  // deleted (DL, ESC [ n M) there, the rows after them moved down or up. Rows
   // pushed off the bottom, or deleted, are lost, not kept in the terminal's
   // history. The cursor ends at the region's top left.
   void InsertLinesAtTop(std::string& out, std::size_t count);

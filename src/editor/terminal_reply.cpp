@@ -3,6 +3,8 @@
 #include <tuple>
 #include <utility>
 
+#include "editor/control_sequences.hpp"
+
 namespace ccommit {
 namespace {
 
@@ -35,8 +37,9 @@ std::optional<std::pair<std::size_t, std::size_t>> TwoNumbersThen(std::string_vi
 }  // namespace
 
 std::optional<TerminalReply> ParseTerminalReply(std::string_view sequence) {
-  if (sequence.size() < 4 || sequence.substr(0, 2) != "\x1b[") return std::nullopt;
-  const std::string_view body = sequence.substr(2);
+  if (sequence.size() < 4 || !sequence.starts_with(kControlSequenceIntroducer))
+    return std::nullopt;
+  const std::string_view body = sequence.substr(kControlSequenceIntroducer.size());
   TerminalReply reply;
   if (body[0] == '?') {
     if (body.back() == 'c') {

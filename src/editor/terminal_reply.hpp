@@ -9,9 +9,9 @@ namespace ccommit {
 // What a terminal sends back when asked, in among the keys.
 struct TerminalReply {
   enum class Kind {
-    kCursorPosition,    // ESC [ row ; column R
-    kDeviceAttributes,  // ESC [ ? ... c
-    kModeReport,        // ESC [ ? mode ; value $ y
+    kCursorPosition,    // CPR: ESC [ row ; column R
+    kDeviceAttributes,  // the answer to DA1: ESC [ ? ... c
+    kModeReport,        // DECRPM: ESC [ ? mode ; value $ y
   };
   Kind kind = Kind::kDeviceAttributes;
   std::size_t row = 0;     // of a cursor position, counted from 1

@@ -10,7 +10,7 @@ TerminalTraits TraitsOf(const TerminalEnvironment& environment) {
   const std::string_view emacs = environment.inside_emacs ? environment.inside_emacs : "";
   TerminalTraits traits;
   if (term.starts_with("eterm") || emacs.find(",term:") != std::string_view::npos) {
-    // Emacs term: delete character leaves a character's zero-width parts
+    // Emacs term: delete character (DCH) leaves a character's zero-width parts
     // (a combining mark, a selector) behind, and wrapped rows stay apart.
     traits.shifting = Shifting::kNone;
     traits.rows_wrapped_apart = true;

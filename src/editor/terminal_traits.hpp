@@ -7,12 +7,13 @@ namespace ccommit {
 // What the terminal at hand is known to draw differently from the others,
 // told by what it puts in the environment of the programs it runs.
 struct TerminalTraits {
-  // Which characters insert and delete character may move along a row.
+  // Which characters insert and delete character (ICH, DCH) may move along
+  // a row.
   Shifting shifting = Shifting::kAll;
   // The terminal never joins the rows it wraps: a resize wraps each of
   // them anew on its own (Emacs term).
   bool rows_wrapped_apart = false;
-  // Rows deleted at the screen's top (ESC [ n M) go into the terminal's
+  // Rows deleted at the screen's top (DL, ESC [ n M) go into the terminal's
   // history, as if scrolled off (rxvt-unicode, GNU screen, and libvterm:
   // neovim's and Vim's terminals, Emacs vterm).
   bool deleted_rows_kept = false;

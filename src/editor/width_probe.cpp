@@ -1,17 +1,21 @@
 #include "editor/width_probe.hpp"
 
+#include "editor/control_sequences.hpp"
+
 namespace ccommit {
 
 std::string WidthProbe::Request() {
-  std::string out = "\r\x1b[6n";
+  std::string out = "\r";
+  out += kCursorPositionRequest;
   for (std::string_view sample : kWidthSamples) {
     out += '\r';
     out += sample;
-    out += "\x1b[6n";
+    out += kCursorPositionRequest;
   }
-  out += "\r\x1b[K";
-  out += "\x1b[?2027$p";
-  out += "\x1b[c";
+  out += '\r';
+  out += kEraseToEndOfLine;
+  out += kGraphemeClusterModeRequest;
+  out += kDeviceAttributesRequest;
   return out;
 }
 

@@ -11,14 +11,16 @@
 namespace ccommit {
 
 // Asks the terminal, once, how wide it draws the characters that terminals
-// disagree on: a cursor position request from the start of the cursor's row
-// first, then each sample drawn from there and followed by a cursor position
-// request, whose reply tells how far it took the cursor (kWidthSamples: one
+// disagree on: a cursor position request (DSR 6, answered by CPR) from the
+// start of the cursor's row first, then each sample drawn from there and
+// followed by a cursor position request, whose reply tells how far it took
+// the cursor (kWidthSamples: one
 // of each class, and a pictograph of each Unicode version that added wide
 // ones, which tells how old the terminal's width table is); then the row is
-// erased, the grapheme cluster mode (2027) is asked for, and a device
-// attributes request, which every terminal answers, fences the lot: once
-// its reply is in, nothing more of the probe comes.
+// erased (EL), the grapheme cluster mode is asked for (DECRQM 2027), and a
+// device attributes request (DA1), which every terminal answers, fences the
+// lot: once its reply is in, nothing more of the probe comes. The sequences
+// are those of control_sequences.hpp.
 //
 // The first report must be of the first column and the samples' of its row:
 // a key that reads like a report (ESC [ 1 ; 2 R is a modified F3 in some
@@ -50,7 +52,6 @@ class WidthProbe {
   static constexpr std::size_t kSamples = kWidthSampleCount;
   // The samples of MeasuredColumns' classes, before the versions' ones.
   static constexpr std::size_t kClassSamples = kSamples - kPictographVersionCount;
-  static constexpr std::size_t kGraphemeClusterMode = 2027;
 
   std::optional<std::size_t> row_;  // of the first report, once it is in
   std::size_t reports_ = 0;         // the samples' reports taken
