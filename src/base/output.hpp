@@ -26,6 +26,7 @@ class Output {
   // Puts `text` before what is pending of the current row, when that row
   // was begun by a line end written here (so the row holds nothing of
   // anyone else's) and none of it has been flushed yet. Whether it did.
+  // `text` holds no line end.
   bool InsertAtOwnRowStart(std::string_view text);
   void Flush();
 
@@ -35,10 +36,9 @@ class Output {
   int fd_;
   std::string pending_;
   bool at_line_start_ = true;
-  // Where in pending_ the current row starts, when it is a row of ours
-  // whose text is all still pending.
-  std::size_t own_row_start_ = kNoRow;
-  static constexpr std::size_t kNoRow = static_cast<std::size_t>(-1);
+  // The text pending begins a row of ours: what was sent before it ended
+  // with a line end written here.
+  bool pending_starts_own_row_ = false;
 };
 
 }  // namespace ccommit

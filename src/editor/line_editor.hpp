@@ -21,6 +21,31 @@ namespace ccommit {
 // Its settings are put back exactly when the editor goes, when the tool is
 // stopped (Ctrl-Z; `fg` draws the answer so far again), and when a signal
 // ends the tool.
+//
+// The editor's files, all behind this one door, by the way bytes go:
+//
+//   session    line_editor.cpp     the loop: waits (poll), reads, reads the
+//                                  clock, writes; nothing else
+//              session_step        decides: told each event and the time,
+//                                  returns what to write and its next
+//                                  deadline (session_deadlines)
+//              terminal_mode, editing_signals
+//                                  the terminal's settings; Ctrl-Z, SIGCONT,
+//                                  SIGWINCH and the fatal signals
+//   keys       key_input -> key_decoder -> edit_buffer
+//                                  bytes read (never past the line) -> keys
+//                                  -> the answer and its cursor
+//   replies    width_probe -> terminal_reply -> awaited_replies
+//                                  what the terminal is asked, its replies
+//                                  told from keys, the widths measured
+//                                  (terminal_widths)
+//   drawing    screen_painter: line_layout -> screen_frame -> row_update
+//              -> terminal_cursor / screen_window -> bytes
+//                                  where each character goes, the rows to
+//                                  show, each row's difference, the moves
+//   terminals  terminal_traits     what the terminal at hand draws
+//                                  differently; control_sequences names
+//                                  every sequence written (docs/terminal.md)
 
 // Whether `term` (TERM's value, null when unset) names a terminal that can
 // show the editor: set, not empty and not "dumb".
