@@ -2,10 +2,11 @@
 // test terminal: the first two bytes choose the terminal's width and
 // height, the rest are the terminal's input, cut into reads anywhere, with
 // resizes and the time passing among them. Ctrl-] and two bytes resize the
-// terminal (its report of the cursor comes at once, late, or never, as the
-// second byte's low bits say); Ctrl-\ and a byte let that many times 4 ms
-// pass; Ctrl-^ and a byte cut the read there (that many bytes, at most 8,
-// go in one read). Checked after every step: what is written is valid
+// terminal, whose report of the cursor comes at once, 150 ms late, or 400
+// ms late, past the editor's wait for it, as the second byte says; Ctrl-\
+// and a byte let that many times 4 ms pass; Ctrl-^ and a byte cut the reads
+// (that many bytes, at most 64, go in one read). Checked after every step:
+// what is written is valid
 // UTF-8 with no raw control other than ESC, CR and LF; whenever the step
 // has drawn (no resize report due), the rows of the test terminal from the
 // prompt's first one show the prompt and answer as the terminal shows them
@@ -52,7 +53,12 @@ class Session {
   }
 
   // Whether the answer ended.
-  bool Read(std::string_view bytes) { return Feed({.kind = Kind::kBytes, .bytes = bytes}); }
+  bool Read(std::string_view bytes) {
+    // Ctrl-L draws from the screen's top: the prompt's rows that writing it
+    // scrolled off may be in the history once more.
+    if (bytes.find('\x0c') != std::string_view::npos) redrawn_ = true;
+    return Feed({.kind = Kind::kBytes, .bytes = bytes});
+  }
 
   bool Resize(std::size_t width, std::size_t height, int report) {
     terminal_.Resize(width, height);
@@ -99,13 +105,15 @@ class Session {
       return true;
     }
     if (!step_.drawing_held()) fuzz::CheckScreen(terminal_, step_.answer(), width_, above_);
-    if (asked && report_ == 0) {
-      const std::string report = "\x1b[" + std::to_string(terminal_.cursor_row() + 1) + ";" +
-                                 std::to_string(terminal_.cursor_column() + 1) + "R";
-      return Read(report);
-    }
-    if (asked && report_ == 1) return Pass(200);
+    if (asked && report_ == 0) return Read(Report());
+    if (asked && report_ > 0) return Pass(report_ == 1 ? 150 : 400) || Read(Report());
     return false;
+  }
+
+  // The terminal's report of where its cursor is.
+  std::string Report() const {
+    return "\x1b[" + std::to_string(terminal_.cursor_row() + 1) + ";" +
+           std::to_string(terminal_.cursor_column() + 1) + "R";
   }
 
   SessionStep step_{ccommit::TerminalKeys{}, ccommit::TerminalTraits{}};
@@ -114,7 +122,9 @@ class Session {
   std::size_t height_;
   std::vector<std::string> above_;
   bool redrawn_ = false;
-  int report_ = 0;  // how the next resize's report comes: 0 at once, 1 late, 2 never
+  // How the next resize's report comes: 0 at once, 1 in its time but late,
+  // 2 after its wait (a key then).
+  int report_ = 0;
   SessionStep::TimePoint now_{};
   std::optional<SessionStep::TimePoint> deadline_;
 };
@@ -125,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 2) return 0;
   Session session(2 + data[0] % 80, 1 + data[1] % 30);
   std::string_view input(reinterpret_cast<const char*>(data + 2), size - 2);
-  std::size_t cut = 8;
+  std::size_t cut = 64;
   while (!input.empty()) {
     const char first = input[0];
     if (first == kResize || first == kTimePasses || first == kCutRead) {
@@ -138,7 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       else if (first == kTimePasses)
         ended = session.Pass(4 * byte(1));
       else
-        cut = 1 + byte(1) % 8;
+        cut = 1 + byte(1) % 64;
       input.remove_prefix(needs);
       if (ended) return 0;
       continue;

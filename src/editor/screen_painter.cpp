@@ -127,6 +127,12 @@ std::string ScreenPainter::ClearAndRedraw(const EditBuffer& buffer) {
   return DrawAll(buffer, std::move(out));
 }
 
+std::string ScreenPainter::ClearAndRedraw(const EditBuffer& buffer, std::size_t width,
+                                          std::size_t height) {
+  SetSize(width, height);
+  return ClearAndRedraw(buffer);
+}
+
 std::string ScreenPainter::RedrawHere(const EditBuffer& buffer, std::size_t width,
                                       std::size_t height) {
   SetSize(width, height);

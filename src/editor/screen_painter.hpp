@@ -44,8 +44,11 @@ class ScreenPainter {
   // The terminal draws characters as `widths` says: when that changes the
   // layout, draws the prompt and answer again from where the prompt starts.
   std::string SetWidths(const EditBuffer& buffer, const TerminalWidths& widths);
-  // Clears the screen and draws the prompt and answer from its top (Ctrl-L).
+  // Clears the screen and draws the prompt and answer from its top (Ctrl-L);
+  // for a terminal of `width` columns and `height` rows, when given (a
+  // resize not drawn yet).
   std::string ClearAndRedraw(const EditBuffer& buffer);
+  std::string ClearAndRedraw(const EditBuffer& buffer, std::size_t width, std::size_t height);
   // Draws the prompt and answer again from the start of the cursor's row,
   // after the screen was used by others (back from a stop), for a
   // terminal of `width` columns and `height` rows.

@@ -55,7 +55,10 @@ SessionStep::Result SessionStep::Feed(const SessionEvent& event, TimePoint now) 
       break;
     case Kind::kStopAsked: stop_due_ = true; break;
     case Kind::kContinued:
+      // Drawn anew from the cursor's row at the terminal's size, whatever a
+      // resize's report would have told.
       size_ = event.size;
+      deadlines_.Clear(SessionDeadlines::kResizeReport);
       Show(result, painter_->RedrawHere(buffer_, size_.columns, size_.rows));
       break;
     case Kind::kHangUp:
@@ -104,7 +107,12 @@ bool SessionStep::TakeKeys(Result& result, TimePoint now) {
     unread_.erase(0, key.length);
     switch (applied.outcome) {
       case EditBuffer::Outcome::kEditing: painter_->Note(applied.change); break;
-      case EditBuffer::Outcome::kRedraw: Show(result, painter_->ClearAndRedraw(buffer_)); break;
+      case EditBuffer::Outcome::kRedraw:
+        // The whole screen is drawn anew, at the terminal's size: a resize
+        // whose report is still due has nothing left to tell.
+        deadlines_.Clear(SessionDeadlines::kResizeReport);
+        Show(result, painter_->ClearAndRedraw(buffer_, size_.columns, size_.rows));
+        break;
       case EditBuffer::Outcome::kEnter:
         Finish(result, true, EditedAnswer::End::kEnter);
         return false;
