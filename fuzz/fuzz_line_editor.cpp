@@ -32,6 +32,7 @@
 #include "editor/key_decoder.hpp"
 #include "editor/line_layout.hpp"
 #include "editor/screen_painter.hpp"
+#include "editor/terminal_profiles.hpp"
 #include "text/grapheme.hpp"
 #include "text/utf8.hpp"
 
@@ -40,12 +41,11 @@ namespace {
 using ccommit::EditBuffer;
 using ccommit::KeyAction;
 using ccommit::testing_support::Shown;
-using ccommit::testing_support::TerminalQuirks;
 using ccommit::testing_support::VirtualTerminal;
 
 // As tmux: erasing a row whole ends the line there, and a resize wraps
 // every line anew.
-constexpr TerminalQuirks kQuirks{TerminalQuirks::Reflow::kAllLines, true, false};
+const ccommit::TerminalBehaviour kQuirks = ccommit::ProfileOf(ccommit::Terminal::kTmux).behaviour;
 
 constexpr std::string_view kPrompt = "说明本次提交的影响范围(必填): ";
 constexpr char kResize = 0x1D;  // Ctrl-]
