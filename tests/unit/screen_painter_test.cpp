@@ -203,15 +203,24 @@ TEST_F(PainterTest, WidthsLearnedLateDrawTheAnswerAgain) {
   // Typed before the terminal's replies came: laid out by the defaults,
   // which this terminal does not draw by.
   const DrawingCase& vte = kDrawings[1];
-  drawn_ = Drawn(vte);
-  Start("范围(必填): ", 40, 8);
-  ASSERT_NO_FATAL_FAILURE(Type("“登录”……👨‍👩‍👧", false));
-  widths_ = WidthsFromMeasures(vte.reported);
-  terminal_->Feed(painter_->SetWidths(buffer_, widths_));
-  ASSERT_NO_FATAL_FAILURE(CheckScreen());
-  ASSERT_NO_FATAL_FAILURE(Keys("\x1B[D\x1B[D\x7F"));
-  // The same widths again change nothing.
-  EXPECT_EQ(painter_->SetWidths(buffer_, widths_), "");
+  // Also in a terminal that copies an erased screen into its history, and
+  // for an answer taller than the screen.
+  for (const Terminal terminal : {Terminal::kDefault, Terminal::kTmux}) {
+    for (const std::size_t height : {8u, 3u}) {
+      SCOPED_TRACE("as " + std::string(ProfileOf(terminal).name) + ", " + std::to_string(height) + " rows");
+      Use(ProfileOf(terminal));
+      drawn_ = Drawn(vte);
+      widths_ = {};
+      Start("范围(必填): ", 40, height);
+      ASSERT_NO_FATAL_FAILURE(Type("“登录”……👨‍👩‍👧" + std::string(height == 3 ? 100 : 0, 'x'), false));
+      widths_ = WidthsFromMeasures(vte.reported);
+      terminal_->Feed(painter_->SetWidths(buffer_, widths_));
+      ASSERT_NO_FATAL_FAILURE(CheckScreen());
+      ASSERT_NO_FATAL_FAILURE(Keys("\x1B[D\x1B[D\x7F"));
+      // The same widths again change nothing.
+      EXPECT_EQ(painter_->SetWidths(buffer_, widths_), "");
+    }
+  }
 }
 
 TEST_F(PainterTest, WrapsAndEditsInTheMiddle) {
