@@ -10,6 +10,7 @@ namespace ccommit {
 inline constexpr std::string_view kClearToEndOfLine = "\x1b[K";
 // Erases the cell under the cursor and nothing else: unlike erasing the
 // line, it never ends the wrap between the row and the one above.
+// Workaround(erase-ends-wrapped-line), see TerminalCursor::WrapOnto.
 inline constexpr std::string_view kEraseCharacter = "\x1b[X";
 inline constexpr std::string_view kClearToEndOfScreen = "\x1b[J";
 inline constexpr std::string_view kClearLine = "\x1b[2K";
@@ -32,6 +33,8 @@ inline void AppendMove(std::string& out, std::size_t n, char direction) {
 // Blanks the `rows` rows of the screen one by one and leaves the cursor at
 // its top left: erasing the whole screen at once makes some terminals
 // (tmux) keep a copy of it in their history.
+// Workaround(erased-screen-kept): fails without it: PainterTest.
+// WidthsLearnedLateDrawTheAnswerAgain (as tmux, 3 rows).
 inline void AppendBlankScreen(std::string& out, std::size_t rows) {
   out += "\x1b[H";
   for (std::size_t row = 0; row < rows; ++row) {

@@ -73,6 +73,15 @@ enum class Terminal {
 // All that is known of one terminal: how it is told, what the editor does
 // differently there, what it does differently itself, and which emulator
 // configurations of tests/emulators run the editor in it.
+//
+// What the editor does for a terminal's own ways, always or by its traits,
+// carries a comment "Workaround(tag)" (grep for it) that names the unit
+// test cases seen to fail without it, and after "emulator:" where it runs
+// in a real terminal: erase-ends-wrapped-line (tmux, xterm.js),
+// erased-screen-kept (tmux), held-end-cell (rxvt-unicode),
+// cursor-below-full-row (GNU screen), deleted-rows-kept (rxvt-unicode, GNU
+// screen, libvterm), wide-shift-damage (kitty, Vim), marks-left-by-shift
+// and rows-wrapped-apart (Emacs term).
 struct TerminalProfile {
   Terminal terminal = Terminal::kDefault;
   std::string_view name = {};
