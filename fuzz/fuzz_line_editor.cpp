@@ -33,6 +33,7 @@
 #include "editor/key_decoder.hpp"
 #include "editor/line_layout.hpp"
 #include "editor/screen_painter.hpp"
+#include "editor/terminal_profiles.hpp"
 #include "text/grapheme.hpp"
 #include "text/utf8.hpp"
 
@@ -45,12 +46,11 @@ using fuzz::CheckOutput;
 using fuzz::CheckScreen;
 using fuzz::kEarlier;
 using fuzz::kPrompt;
-using ccommit::testing_support::TerminalQuirks;
 using ccommit::testing_support::VirtualTerminal;
 
 // As tmux: erasing a row whole ends the line there, and a resize wraps
 // every line anew.
-constexpr TerminalQuirks kQuirks{TerminalQuirks::Reflow::kAllLines, true, false};
+const ccommit::TerminalBehaviour kQuirks = ccommit::ProfileOf(ccommit::Terminal::kTmux).behaviour;
 
 constexpr char kResize = 0x1D;  // Ctrl-]
 

@@ -23,6 +23,7 @@
 
 #include "editor/key_decoder.hpp"
 #include "editor/session_step.hpp"
+#include "editor/terminal_profiles.hpp"
 #include "fuzz_support.hpp"
 #include "screen_checks.hpp"
 
@@ -30,12 +31,11 @@ namespace {
 
 using ccommit::SessionEvent;
 using ccommit::SessionStep;
-using ccommit::testing_support::TerminalQuirks;
 using Kind = SessionEvent::Kind;
 
 // As tmux: erasing a row whole ends the line there, and a resize wraps
 // every line anew.
-constexpr TerminalQuirks kQuirks{TerminalQuirks::Reflow::kAllLines, true, false};
+const ccommit::TerminalProfile& kTerminal = ccommit::ProfileOf(ccommit::Terminal::kTmux);
 constexpr char kResize = 0x1D;  // Ctrl-]
 constexpr char kTimePasses = 0x1C;  // Ctrl-backslash
 constexpr char kCutRead = 0x1E;  // Ctrl-^
@@ -44,7 +44,7 @@ constexpr std::string_view kCursorPositionRequest = "\x1b[6n";
 class Session {
  public:
   Session(std::size_t width, std::size_t height)
-      : terminal_(width, height, {}, kQuirks), width_(width), height_(height) {
+      : terminal_(width, height, {}, kTerminal.behaviour), width_(width), height_(height) {
     for (const std::string& line : fuzz::kEarlier) terminal_.Feed(line + "\r\n");
     terminal_.Feed(fuzz::kPrompt);
     above_ = terminal_.History();
@@ -116,7 +116,7 @@ class Session {
            std::to_string(terminal_.cursor_column() + 1) + "R";
   }
 
-  SessionStep step_{ccommit::TerminalKeys{}, ccommit::TerminalTraits{}};
+  SessionStep step_{ccommit::TerminalKeys{}, kTerminal.traits};
   fuzz::VirtualTerminal terminal_;
   std::size_t width_;
   std::size_t height_;

@@ -47,6 +47,7 @@ inline constexpr std::string_view kEraseToEndOfScreen = "\x1b[J";
 inline constexpr std::string_view kEraseScreen = "\x1b[2J";
 // ECH 1 (erase character): the cell under the cursor and nothing else:
 // unlike EL, it never ends the wrap between the row and the one above.
+// Workaround(erase-ends-wrapped-line), see TerminalCursor::WrapOnto.
 inline constexpr std::string_view kEraseCharacter = "\x1b[X";
 
 // CUP (cursor position) with no parameters: the screen's top left.
@@ -109,6 +110,8 @@ inline void AppendClearScreen(std::string& out) {
 // between them) and leaves the cursor at its top left: erasing the whole
 // screen at once (ED 2) makes some terminals (tmux) keep a copy of it in
 // their history.
+// Workaround(erased-screen-kept): fails without it: PainterTest.
+// WidthsLearnedLateDrawTheAnswerAgain (as tmux, 3 rows).
 inline void AppendBlankScreen(std::string& out, std::size_t rows) {
   out += kCursorHome;
   for (std::size_t row = 0; row < rows; ++row) {

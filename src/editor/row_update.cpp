@@ -46,6 +46,9 @@ RowUpdate PlanRowUpdate(const FrameRow& old, const FrameRow& next, Shifting shif
   // then stand right already.
   const std::size_t at = first;
   if (old_length <= at || next_length <= at || shifting == Shifting::kNone) return update;
+  // Workaround(wide-shift-damage): kitty and Vim's terminal. Fails without
+  // it: PainterTest.WideCharactersAreNotShiftedAlongARow, RowUpdateTest.
+  // MovesNoWideCharacterWhereTheTerminalDamagesThem; emulator: vim:default.
   if (shifting == Shifting::kNarrowOnly) {
     for (std::size_t c = at; c < old_length; ++c)
       if (old[c].width > 1 || old[c].continuation) return update;

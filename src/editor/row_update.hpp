@@ -42,7 +42,10 @@ struct RowUpdate {
 enum class Shifting {
   kAll,
   kNarrowOnly,  // kitty and Vim's terminal draw a wide one twice, or lose half of it
-  kNone,        // Emacs term leaves a character's zero-width parts behind
+  // Emacs term leaves a character's zero-width parts behind.
+  // Workaround(marks-left-by-shift): the tests' model does not draw so; the
+  // emulator cases with marks (emoji_e_combining_acute) in emacs-term:default.
+  kNone,
 };
 
 // `old` and `next` hold the same number of cells, the row's width.

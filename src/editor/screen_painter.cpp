@@ -179,11 +179,17 @@ std::string ScreenPainter::Resize(const EditBuffer& buffer, std::size_t width,
     } else if (at_full_row_end && reported->column == 0) {
       // Wrapped anew, with the cursor at the start of the row after the
       // text's full last row rather than at its end (GNU screen).
+      // Workaround(cursor-below-full-row): fails without it: PainterTest.
+      // ResizesAfterAnyEditsShowThePromptAndAnswerOnce (as GNU screen,
+      // typed to a full row's end); emulator: screen:cjkwidth-off/on.
       up = cursor.row;
     }
     if (cursor_.traits().rows_wrapped_apart) {
       // Each row wrapped anew on its own: where the others would put the
       // cursor on the same column, they are told apart by the terminal.
+      // Workaround(rows-wrapped-apart): fails without it: PainterTest.
+      // ResizesAfterAnyEditsShowThePromptAndAnswerOnce (as Emacs term);
+      // emulator: emacs-term:default.
       const ScreenPoint apart = CursorWithRowsWrappedApart(cursor_.shown(), at, width);
       if (reported->column == apart.column) up = apart.row;
     }
@@ -217,6 +223,8 @@ std::string ScreenPainter::Finish(const EditBuffer& buffer, bool line_end) {
     // terminal scroll it into its history as it would for echo. The rows
     // are blanked one by one: erasing the screen from its first cell makes
     // some terminals (tmux) keep a copy of it in their history.
+    // Workaround(erased-screen-kept): fails without it: PainterTest.
+    // HistoryHoldsTheAnswerOnce (as tmux); emulator: tmux:default.
     for (std::size_t row = cursor_.region_rows(); row-- > 0;) {
       cursor_.MoveTo(out, row, 0);
       out += kEraseLine;

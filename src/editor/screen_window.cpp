@@ -25,6 +25,9 @@ void ScreenWindow::MoveRows(std::string& out, TerminalCursor& cursor, std::size_
   if (cursor.region_rows() != height_ || old_top == top_) return;
   // (A terminal that keeps deleted rows in its history would hold the
   // answer's rows there twice: there they are written again.)
+  // Workaround(deleted-rows-kept): fails without it: PainterTest.
+  // HistoryHoldsTheAnswerOnce (as rxvt-unicode); emulator case
+  // tall_answer_typed_in_pieces in urxvt, screen, nvim and vim.
   if (top_ > old_top && top_ - old_top < height_ && !cursor.traits().deleted_rows_kept) {
     cursor.DeleteLinesAtTop(out, top_ - old_top);
   } else if (top_ < old_top && old_top - top_ < height_) {

@@ -98,6 +98,10 @@ bool TerminalCursor::WrapOnto(std::string& out, std::size_t row) {
   const bool empty_and_apart =
       row >= rows_.size() || (!Joined(row) && UsedLength(rows_[row]) == 0);
   if (!after_full_row || !empty_and_apart || !ContinueOnto(out, row)) return false;
+  // Workaround(erase-ends-wrapped-line): tmux and xterm.js end the line at
+  // an erase from a row's first column, so the blank goes by erase-character.
+  // Fails without it: PainterTest.ResizesAfterAnyEditsShowThePromptAndAnswerOnce
+  // and PainterTest.HistoryHoldsTheAnswerOnce (as tmux); emulator: tmux:default.
   out += " \r";
   out += kEraseCharacter;
   at_ = {row, 0, false};
@@ -111,7 +115,8 @@ void TerminalCursor::EraseToEnd(std::string& out, std::size_t row, std::size_t c
   out += kEraseToEndOfLine;
   if (column == 0) {
     // Some terminals end the line before the row (xterm.js), some also the
-    // one after it (tmux).
+    // one after it (tmux). Workaround(erase-ends-wrapped-line): what the
+    // model holds of it; no test case found that fails without these lines.
     joined_[row] = false;
     if (row + 1 < joined_.size()) joined_[row + 1] = false;
   }

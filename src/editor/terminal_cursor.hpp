@@ -22,7 +22,7 @@ namespace ccommit {
 // writing on from the row above (never by moving the cursor there), and a
 // row is never erased whole while text goes on onto it or from it: some
 // terminals (tmux, xterm.js) take the erase of a row from its first column
-// as the end of the line there.
+// as the end of the line there (Workaround(erase-ends-wrapped-line)).
 class TerminalCursor {
  public:
   // Where the cursor is, on rows of the region (0 is its top row). A
@@ -102,7 +102,10 @@ class TerminalCursor {
   // keeps the cell that a wide character left empty at a row's end, when it
   // did not fit there, as part of the character before that cell, and
   // erases that character when the cell is written: such a write begins
-  // with that character instead.
+  // with that character instead. Workaround(held-end-cell): fails without
+  // it: PainterTest.RandomEditsKeepTheScreenExact (end cell held),
+  // PainterTest.HistoryHoldsTheAnswerOnce (as rxvt-unicode); emulator:
+  // urxvt:default.
   std::optional<std::size_t> HeldEndCell(std::size_t row, const RowUpdate& update) const;
   // Erases `row` from `column` to its end, as a row that nothing goes on
   // onto or from once it is empty.

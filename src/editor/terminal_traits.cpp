@@ -1,36 +1,49 @@
 #include "editor/terminal_traits.hpp"
 
 #include <cstdlib>
-#include <string_view>
+
+#include "editor/terminal_profiles.hpp"
 
 namespace ccommit {
+namespace {
+
+// How much a shifting lets the terminal move: less is safer.
+int Freedom(Shifting shifting) {
+  switch (shifting) {
+    case Shifting::kAll: return 2;
+    case Shifting::kNarrowOnly: return 1;
+    case Shifting::kNone: return 0;
+  }
+  return 0;
+}
+
+// What the editor does where both terminals may be the one drawing.
+TerminalTraits Safer(const TerminalTraits& a, const TerminalTraits& b) {
+  return {.shifting = Freedom(a.shifting) <= Freedom(b.shifting) ? a.shifting : b.shifting,
+          .rows_wrapped_apart = a.rows_wrapped_apart || b.rows_wrapped_apart,
+          .deleted_rows_kept = a.deleted_rows_kept || b.deleted_rows_kept};
+}
+
+}  // namespace
 
 TerminalTraits TraitsOf(const TerminalEnvironment& environment) {
-  const std::string_view term = environment.term ? environment.term : "";
-  const std::string_view emacs = environment.inside_emacs ? environment.inside_emacs : "";
-  TerminalTraits traits;
-  if (term.starts_with("eterm") || emacs.find(",term:") != std::string_view::npos) {
-    // Emacs term: delete character (DCH) leaves a character's zero-width parts
-    // (a combining mark, a selector) behind, and wrapped rows stay apart.
-    traits.shifting = Shifting::kNone;
-    traits.rows_wrapped_apart = true;
-  } else if (term.starts_with("xterm-kitty") || environment.kitty_window_id ||
-             environment.vim_terminal) {
-    // kitty and Vim's terminal draw a wide character moved along its row
-    // twice, or lose half of it.
-    traits.shifting = Shifting::kNarrowOnly;
-  }
-  // Rows deleted at the screen's top go into the history in rxvt-unicode,
-  // GNU screen and libvterm (neovim, Vim, Emacs vterm).
-  traits.deleted_rows_kept = term.starts_with("rxvt-unicode") || environment.sty ||
-                             environment.nvim || environment.vim_terminal || emacs == "vterm";
+  TerminalTraits traits = ProfileOf(Terminal::kDefault).traits;
+  for (const TerminalProfile& profile : TerminalProfiles())
+    if (IsToldBy(profile, environment)) traits = Safer(traits, profile.traits);
   return traits;
 }
 
 TerminalTraits CurrentTerminalTraits() {
-  return TraitsOf({std::getenv("TERM"), std::getenv("KITTY_WINDOW_ID"),
-                   std::getenv("VIM_TERMINAL"), std::getenv("INSIDE_EMACS"), std::getenv("STY"),
-                   std::getenv("NVIM") ? std::getenv("NVIM") : std::getenv("NVIM_LISTEN_ADDRESS")});
+  const char* nvim = std::getenv("NVIM");
+  return TraitsOf({.term = std::getenv("TERM"),
+                   .kitty_window_id = std::getenv("KITTY_WINDOW_ID"),
+                   .vim_terminal = std::getenv("VIM_TERMINAL"),
+                   .inside_emacs = std::getenv("INSIDE_EMACS"),
+                   .sty = std::getenv("STY"),
+                   .nvim = nvim ? nvim : std::getenv("NVIM_LISTEN_ADDRESS"),
+                   .tmux = std::getenv("TMUX"),
+                   .vte_version = std::getenv("VTE_VERSION"),
+                   .xterm_version = std::getenv("XTERM_VERSION")});
 }
 
 }  // namespace ccommit

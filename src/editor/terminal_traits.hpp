@@ -28,8 +28,14 @@ struct TerminalEnvironment {
   const char* inside_emacs = nullptr;     // INSIDE_EMACS: "28.2,term:0.96" in Emacs term
   const char* sty = nullptr;              // STY, set by GNU screen
   const char* nvim = nullptr;             // NVIM (NVIM_LISTEN_ADDRESS before 0.9), set by neovim
+  const char* tmux = nullptr;             // TMUX, set by tmux
+  const char* vte_version = nullptr;      // VTE_VERSION, set by VTE's terminals
+  const char* xterm_version = nullptr;    // XTERM_VERSION, set by xterm
 };
 
+// The traits of every terminal that `environment` tells (see
+// terminal_profiles.hpp), each the safer where they differ: a terminal run
+// inside another (GNU screen in kitty) may show the signs of both.
 TerminalTraits TraitsOf(const TerminalEnvironment& environment);
 
 // The traits of the terminal that this process runs in.

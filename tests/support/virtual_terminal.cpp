@@ -9,7 +9,7 @@
 namespace ccommit::testing_support {
 
 VirtualTerminal::VirtualTerminal(std::size_t columns, std::size_t rows, DrawnWidths widths,
-                                 TerminalQuirks quirks)
+                                 TerminalBehaviour quirks)
     : columns_(columns),
       rows_(rows),
       widths_(std::move(widths)),
@@ -35,7 +35,7 @@ void VirtualTerminal::EraseCells(std::size_t from, std::size_t to) {
 void VirtualTerminal::WrapLine() {
   column_ = 0;
   LineFeed();
-  screen_[row_].continues = quirks_.reflow != TerminalQuirks::Reflow::kEachRowApart;
+  screen_[row_].continues = quirks_.reflow != TerminalBehaviour::Reflow::kEachRowApart;
 }
 
 void VirtualTerminal::LineFeed() {
@@ -177,6 +177,7 @@ void VirtualTerminal::Control(std::string_view parameters, char final_byte) {
     case 'X': EraseCells(column_, column_ + count); return;
     case 'J':
       if (parameters.empty() || parameters == "0") {
+        if (row_ == 0 && column_ == 0) KeepErasedScreen();
         EraseCells(column_, columns_);
         for (std::size_t r = row_ + 1; r < rows_; ++r) {
           ClearCells(r, 0, columns_);
@@ -185,6 +186,7 @@ void VirtualTerminal::Control(std::string_view parameters, char final_byte) {
         return;
       }
       if (parameters == "2") {
+        KeepErasedScreen();
         for (std::size_t r = 0; r < rows_; ++r) {
           ClearCells(r, 0, columns_);
           screen_[r].continues = false;
@@ -217,6 +219,13 @@ void VirtualTerminal::Control(std::string_view parameters, char final_byte) {
     default: break;
   }
   unknown_ += std::string("ESC[") + std::string(parameters) + final_byte + " ";
+}
+
+void VirtualTerminal::KeepErasedScreen() {
+  if (!quirks_.erased_screen_kept) return;
+  std::size_t used = rows_;
+  while (used > 0 && Shown(screen_[used - 1]).empty()) --used;
+  for (std::size_t r = 0; r < used; ++r) history_.push_back(screen_[r]);
 }
 
 void VirtualTerminal::Feed(std::string_view bytes) {
@@ -304,7 +313,7 @@ void VirtualTerminal::Shift(std::size_t count, bool insert) {
 }
 
 void VirtualTerminal::Resize(std::size_t columns, std::size_t rows) {
-  if (quirks_.reflow == TerminalQuirks::Reflow::kNone) {
+  if (quirks_.reflow == TerminalBehaviour::Reflow::kNone) {
     for (std::vector<Row>* rows_of : {&history_, &screen_}) {
       for (Row& row : *rows_of) {
         // A wide character cut in two goes whole.
@@ -312,12 +321,12 @@ void VirtualTerminal::Resize(std::size_t columns, std::size_t rows) {
         row.cells.resize(columns);
       }
     }
-  } else if (quirks_.reflow == TerminalQuirks::Reflow::kEachRowApart) {
+  } else if (quirks_.reflow == TerminalBehaviour::Reflow::kEachRowApart) {
     Reflow(columns, false);
     for (std::vector<Row>* rows_of : {&history_, &screen_})
       for (Row& row : *rows_of) row.continues = false;
   } else {
-    Reflow(columns, quirks_.reflow == TerminalQuirks::Reflow::kAllButCursorLine);
+    Reflow(columns, quirks_.reflow == TerminalBehaviour::Reflow::kAllButCursorLine);
   }
   columns_ = columns;
   if (rows < rows_ && row_ >= rows) {

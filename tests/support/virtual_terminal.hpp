@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "editor/terminal_profiles.hpp"
+
 namespace ccommit::testing_support {
 
 // How wide a terminal draws characters: real terminals differ.
@@ -25,50 +27,23 @@ struct DrawnWidths {
   bool joined_share_cell = true;
 };
 
-// How a terminal treats the rows it wrapped, where real terminals differ.
-struct TerminalQuirks {
-  // What a resize does to the rows already drawn: cut or pad them, each
-  // row as it is (xterm); wrap every line anew, a line being the rows that
-  // the terminal wrapped one onto the next (VTE, tmux); or all lines but
-  // the cursor's, which is cut or padded (xterm.js); or every row on its
-  // own, as the terminal never joins rows it wraps (Emacs term).
-  enum class Reflow { kNone, kAllLines, kAllButCursorLine, kEachRowApart };
-  Reflow reflow = Reflow::kNone;
-  // Erasing a row from its first column (ESC [ K, ESC [ J, ESC [ 2 K, or
-  // ESC [ n X over the whole row) ends the line before the row and the one
-  // after it (as tmux does; xterm.js the one before), and a line feed onto
-  // a row ends the line before it (xterm.js).
-  bool erase_ends_line = false;
-  // Insert and delete character draw a wide character they move along the
-  // row twice (as kitty and Vim's terminal show it).
-  bool shift_damages_wide = false;
-  // A cursor right after a line that a resize made end with a full row goes
-  // to the start of the next row (GNU screen), not to the full row's end.
-  bool cursor_after_full_row_below = false;
-  // The cells that a wide character did not fit in at a row's end belong to
-  // the character before them, which goes when one of them is written
-  // (rxvt-unicode).
-  bool holds_end_cell = false;
-  // Rows deleted at the screen's top row go into the history (rxvt-unicode).
-  bool deleted_rows_kept = false;
-};
-
 // A small model of a terminal's screen, enough to check what the line
 // editor draws: characters with their widths, code point by code point as
 // terminals without grapheme support do (wide ones wrap whole to the next
 // row, zero-width ones join the cell before, a code point after a
 // zero-width joiner shares its cell) or as `DrawnWidths` says,
 // automatic wrapping with the pending wrap of the last column, which rows
-// were wrapped one onto the next (a line), resizes as `TerminalQuirks`
-// says, scrolling at the bottom into a history, CR, LF, and the sequences
-// ESC [ n A/B/C/D, K, 1K, 2K, J, H, 2J, m, n @ (insert cells), n P
-// (delete cells), n X (erase cells), n L (insert lines), n M (delete
-// lines) and ESC M (reverse index). Anything else is noted in unknown(),
-// which the tests check.
+// were wrapped one onto the next (a line), what a resize and other
+// sequences do where terminals differ as `TerminalBehaviour` says (the
+// `behaviour` of a terminal's profile), scrolling at the bottom into a
+// history, CR, LF, and the sequences ESC [ n A/B/C/D, K, 1K, 2K, J, H,
+// 2J, m, n @ (insert cells), n P (delete cells), n X (erase cells), n L
+// (insert lines), n M (delete lines) and ESC M (reverse index). Anything
+// else is noted in unknown(), which the tests check.
 class VirtualTerminal {
  public:
   VirtualTerminal(std::size_t columns, std::size_t rows, DrawnWidths widths = {},
-                  TerminalQuirks quirks = {});
+                  TerminalBehaviour quirks = {});
 
   void Feed(std::string_view bytes);
   // The window now has `columns` and `rows`.
@@ -81,7 +56,7 @@ class VirtualTerminal {
   std::vector<std::string> Rows() const;
   // The rows that line feeds at the bottom scrolled off the screen's top,
   // oldest first, as Rows shows them. Erasing the screen and inserting or
-  // deleting lines add nothing to it.
+  // deleting lines add nothing to it, unless `TerminalBehaviour` says so.
   std::vector<std::string> History() const;
   // The history and then the screen's rows, up to the last that is not
   // empty: what a reader scrolling back sees.
@@ -121,6 +96,9 @@ class VirtualTerminal {
   void ClearCells(std::size_t row, std::size_t from, std::size_t to);
   // Cells [from, to) of the cursor's row erased by an erase sequence.
   void EraseCells(std::size_t from, std::size_t to);
+  // Before the whole screen is erased: its rows copied into the history,
+  // where the terminal does so.
+  void KeepErasedScreen();
   void Shift(std::size_t count, bool insert);
   void Reflow(std::size_t columns, bool keep_cursor_line);
   void Control(std::string_view parameters, char final_byte);
@@ -129,7 +107,7 @@ class VirtualTerminal {
   std::size_t columns_;
   std::size_t rows_;
   DrawnWidths widths_;
-  TerminalQuirks quirks_;
+  TerminalBehaviour quirks_;
   std::vector<Row> screen_;
   std::vector<Row> history_;
   // The cell of the last character put, for a cluster to go on in.

@@ -122,9 +122,7 @@ TEST_P(RowUpdateTest, MovesNoWideCharacterWhereTheTerminalDamagesThem) {
     EXPECT_NE(update.kind, Kind::kInsert);
     EXPECT_NE(update.kind, Kind::kDelete);
   }
-  testing_support::TerminalQuirks quirks;
-  quirks.shift_damages_wide = true;
-  VirtualTerminal terminal(kWidth, 3, {}, quirks);
+  VirtualTerminal terminal(kWidth, 3, {}, {.shift_damages_wide = true});
   TerminalCursor cursor(kWidth);
   cursor.set_traits({Shifting::kNarrowOnly});
   std::string out;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "editor/key_decoder.hpp"
+#include "editor/terminal_profiles.hpp"
 #include "editor/terminal_widths.hpp"
 #include "support/shown_text.hpp"
 #include "support/virtual_terminal.hpp"
@@ -30,12 +31,15 @@ class PainterTest : public testing::Test {
     earlier_ = earlier;
     terminal_->Feed(prompt_);
     history_at_start_ = terminal_->History();
-    TerminalTraits traits;
-    if (quirks_.shift_damages_wide) traits.shifting = Shifting::kNarrowOnly;
-    traits.deleted_rows_kept = quirks_.deleted_rows_kept;
-    traits.rows_wrapped_apart = quirks_.reflow == testing_support::TerminalQuirks::Reflow::kEachRowApart;
-    painter_.emplace(prompt_, width, height, widths_, traits);
+    painter_.emplace(prompt_, width, height, widths_, traits_);
     buffer_ = EditBuffer();
+  }
+
+  // The terminal behaves as `profile` says, and the painter is told what
+  // the program would be told there.
+  void Use(const TerminalProfile& profile) {
+    quirks_ = profile.behaviour;
+    traits_ = profile.traits;
   }
 
   // Applies keys one by one, drawing after each, and checks the screen.
@@ -117,7 +121,7 @@ class PainterTest : public testing::Test {
       ASSERT_EQ(rows[r], expected) << "row " << r << " of the screen, text " << testing::PrintToString(buffer_.text());
       // The terminal holds the prompt and answer as one line: a resize
       // wraps them anew as the editor lays them out (where it joins rows).
-      const bool joins_rows = quirks_.reflow != testing_support::TerminalQuirks::Reflow::kEachRowApart;
+      const bool joins_rows = quirks_.reflow != TerminalBehaviour::Reflow::kEachRowApart;
       if (joins_rows && r > 0 && full_row > 0 && full_row < static_cast<long>(full.size()) && !rows[r].empty()) {
         ASSERT_TRUE(terminal_->Continues(r))
             << "row " << r << " of the screen does not go on from the one above, text "
@@ -129,8 +133,9 @@ class PainterTest : public testing::Test {
   // How the terminal draws (set before Start), and what the painter is
   // told of it.
   testing_support::DrawnWidths drawn_;
-  testing_support::TerminalQuirks quirks_;
+  TerminalBehaviour quirks_;
   TerminalWidths widths_;
+  TerminalTraits traits_;
   std::string prompt_;
   std::size_t width_ = 0;
   std::size_t height_ = 0;
@@ -198,15 +203,24 @@ TEST_F(PainterTest, WidthsLearnedLateDrawTheAnswerAgain) {
   // Typed before the terminal's replies came: laid out by the defaults,
   // which this terminal does not draw by.
   const DrawingCase& vte = kDrawings[1];
-  drawn_ = Drawn(vte);
-  Start("范围(必填): ", 40, 8);
-  ASSERT_NO_FATAL_FAILURE(Type("“登录”……👨‍👩‍👧", false));
-  widths_ = WidthsFromMeasures(vte.reported);
-  terminal_->Feed(painter_->SetWidths(buffer_, widths_));
-  ASSERT_NO_FATAL_FAILURE(CheckScreen());
-  ASSERT_NO_FATAL_FAILURE(Keys("\x1B[D\x1B[D\x7F"));
-  // The same widths again change nothing.
-  EXPECT_EQ(painter_->SetWidths(buffer_, widths_), "");
+  // Also in a terminal that copies an erased screen into its history, and
+  // for an answer taller than the screen.
+  for (const Terminal terminal : {Terminal::kDefault, Terminal::kTmux}) {
+    for (const std::size_t height : {8u, 3u}) {
+      SCOPED_TRACE("as " + std::string(ProfileOf(terminal).name) + ", " + std::to_string(height) + " rows");
+      Use(ProfileOf(terminal));
+      drawn_ = Drawn(vte);
+      widths_ = {};
+      Start("范围(必填): ", 40, height);
+      ASSERT_NO_FATAL_FAILURE(Type("“登录”……👨‍👩‍👧" + std::string(height == 3 ? 100 : 0, 'x'), false));
+      widths_ = WidthsFromMeasures(vte.reported);
+      terminal_->Feed(painter_->SetWidths(buffer_, widths_));
+      ASSERT_NO_FATAL_FAILURE(CheckScreen());
+      ASSERT_NO_FATAL_FAILURE(Keys("\x1B[D\x1B[D\x7F"));
+      // The same widths again change nothing.
+      EXPECT_EQ(painter_->SetWidths(buffer_, widths_), "");
+    }
+  }
 }
 
 TEST_F(PainterTest, WrapsAndEditsInTheMiddle) {
@@ -377,11 +391,12 @@ TEST_F(PainterTest, HistoryHoldsTheAnswerOnce) {
       {"a prompt taller than the screen", 10, 2, "\x01X", "说明本次提交的影响范围(必填): "},
   };
   // Also where rows deleted at the screen's top go into the history
-  // (rxvt-unicode).
-  for (bool deleted_rows_kept : {false, true}) {
+  // (rxvt-unicode, as GNU screen and libvterm), and where erasing the whole
+  // screen copies it there (tmux).
+  for (const Terminal terminal : {Terminal::kDefault, Terminal::kRxvtUnicode, Terminal::kTmux}) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(deleted_rows_kept ? "deleted rows kept" : "");
-      quirks_.deleted_rows_kept = deleted_rows_kept;
+      SCOPED_TRACE("as " + std::string(ProfileOf(terminal).name));
+      Use(ProfileOf(terminal));
       Start(c.prompt, c.width, c.height);
       std::string typed;
       for (int i = 0; typed.size() < c.width * c.height * 3; ++i)
@@ -421,26 +436,11 @@ TEST_F(PainterTest, WindowMovesDownCheaplyAfterAnEdit) {
   EXPECT_LE(largest_move, screen / 10);
 }
 
-// Terminals that differ in what ends a line of wrapped rows, in what a
-// resize does with the rows and in how they move wide characters along a
-// row.
-struct QuirksCase {
-  const char* name;
-  testing_support::TerminalQuirks quirks;
-};
-using Reflow = testing_support::TerminalQuirks::Reflow;
-const QuirksCase kTerminals[] = {
-    {"as VTE", {Reflow::kAllLines, false, false}},
-    {"as tmux", {Reflow::kAllLines, true, false}},
-    {"as xterm.js", {Reflow::kAllButCursorLine, true, false}},
-    {"as kitty", {Reflow::kAllLines, false, true}},
-    {"as GNU screen", {Reflow::kAllLines, false, false, true}},
-    {"as rxvt-unicode", {Reflow::kNone, false, false, false, true}},
-    {"as Emacs term", {Reflow::kEachRowApart, false, false}},
-};
-
 // After every key and every resize, whatever came before, the screen shows
-// the prompt and answer once, with the cursor in place, in each terminal.
+// the prompt and answer once, with the cursor in place, in each terminal
+// the editor knows (they differ in what ends a line of wrapped rows, in
+// what a resize does with the rows, in how they move wide characters along
+// a row...), the painter told what the program is told there.
 TEST_F(PainterTest, ResizesAfterAnyEditsShowThePromptAndAnswerOnce) {
   struct Step {
     enum Kind { kType, kKeys, kResize } kind;
@@ -486,11 +486,12 @@ TEST_F(PainterTest, ResizesAfterAnyEditsShowThePromptAndAnswerOnce) {
       {"ends with a full row, then shrunk and widened", 40,
        {type(repeat("界", 13)), resize(30), resize(44), keys("\x7F"), type("界"), resize(40)}},
   };
-  for (const QuirksCase& terminal : kTerminals) {
+  for (const TerminalProfile& terminal : TerminalProfiles()) {
     for (const Case& c : cases) {
-      if (c.ends_at_full_row && terminal.quirks.reflow != Reflow::kAllLines) continue;
-      SCOPED_TRACE(std::string(terminal.name) + ": " + c.name);
-      quirks_ = terminal.quirks;
+      if (c.ends_at_full_row && terminal.behaviour.reflow != TerminalBehaviour::Reflow::kAllLines)
+        continue;
+      SCOPED_TRACE("as " + std::string(terminal.name) + ": " + c.name);
+      Use(terminal);
       Start("对本次提交进行简短描述(必填): ", c.width, 12);
       for (const Step& step : c.steps) {
         SCOPED_TRACE(step.kind == Step::kResize ? "resize to " + std::to_string(step.width)
@@ -508,7 +509,7 @@ TEST_F(PainterTest, ResizesAfterAnyEditsShowThePromptAndAnswerOnce) {
 // Wide characters are never moved along a row by insert or delete
 // character: a terminal that draws them twice then shows them right.
 TEST_F(PainterTest, WideCharactersAreNotShiftedAlongARow) {
-  quirks_ = kTerminals[3].quirks;
+  Use(ProfileOf(Terminal::kKitty));
   Start("提示: ", 30, 6);
   ASSERT_NO_FATAL_FAILURE(Type("ab界面cd测试ef"));
   ASSERT_NO_FATAL_FAILURE(Keys("\x01\x1B[Cx\x7F\x7F"));

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "editor/terminal_profiles.hpp"
+
 namespace ccommit {
 namespace {
 
@@ -36,6 +40,83 @@ TEST(TerminalTraits, AreToldByWhatTheTerminalPutsInTheEnvironment) {
   for (const TraitsCase& c : kTraitsCases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(TraitsOf(c.environment), c.expected);
+  }
+}
+
+// A terminal inside another shows the signs of both: the editor does what
+// is safe in either.
+TEST(TerminalTraits, OfATerminalInsideAnotherAreTheSaferOfBoth) {
+  const TerminalEnvironment screen_in_kitty{
+      .term = "screen", .kitty_window_id = "1", .sty = "1.pts-0.host"};
+  EXPECT_EQ(TraitsOf(screen_in_kitty),
+            (TerminalTraits{.shifting = Shifting::kNarrowOnly, .deleted_rows_kept = true}));
+  const TerminalEnvironment term_in_vim{.term = "eterm-color", .vim_terminal = "900"};
+  EXPECT_EQ(TraitsOf(term_in_vim), (TerminalTraits{.shifting = Shifting::kNone,
+                                                   .rows_wrapped_apart = true,
+                                                   .deleted_rows_kept = true}));
+}
+
+// An environment where only `sign` shows, with a value that shows it.
+struct SignedEnvironment {
+  explicit SignedEnvironment(const TerminalSign& sign) {
+    switch (sign.match) {
+      case TerminalSign::Match::kSet: value = "1"; break;
+      case TerminalSign::Match::kPrefix: value = std::string(sign.text) + "-256color"; break;
+      case TerminalSign::Match::kContains: value = "29.1" + std::string(sign.text) + "0.96"; break;
+      case TerminalSign::Match::kEquals: value = std::string(sign.text); break;
+    }
+    const char* v = value.c_str();
+    switch (sign.variable) {
+      case TerminalSign::Variable::kNone: break;
+      case TerminalSign::Variable::kTerm: environment.term = v; break;
+      case TerminalSign::Variable::kKittyWindowId: environment.kitty_window_id = v; break;
+      case TerminalSign::Variable::kVimTerminal: environment.vim_terminal = v; break;
+      case TerminalSign::Variable::kInsideEmacs: environment.inside_emacs = v; break;
+      case TerminalSign::Variable::kSty: environment.sty = v; break;
+      case TerminalSign::Variable::kNvim: environment.nvim = v; break;
+      case TerminalSign::Variable::kTmux: environment.tmux = v; break;
+      case TerminalSign::Variable::kVteVersion: environment.vte_version = v; break;
+      case TerminalSign::Variable::kXtermVersion: environment.xterm_version = v; break;
+    }
+  }
+  std::string value;
+  TerminalEnvironment environment;
+};
+
+// Each sign of a profile alone tells its terminal, and gives the traits
+// of its profile.
+TEST(TerminalProfiles, EachSignTellsItsTerminal) {
+  for (const TerminalProfile& profile : TerminalProfiles()) {
+    for (const TerminalSign& sign : profile.signs) {
+      if (sign.variable == TerminalSign::Variable::kNone) continue;
+      SCOPED_TRACE(std::string(profile.name) + " by " + std::string(sign.text));
+      const SignedEnvironment signed_environment(sign);
+      EXPECT_TRUE(IsToldBy(profile, signed_environment.environment));
+      EXPECT_EQ(TraitsOf(signed_environment.environment), profile.traits);
+    }
+  }
+}
+
+TEST(TerminalProfiles, AreIndexedByTheirTerminal) {
+  for (const TerminalProfile& profile : TerminalProfiles())
+    EXPECT_EQ(&ProfileOf(profile.terminal), &profile) << profile.name;
+  EXPECT_EQ(TerminalProfiles().front().traits, TerminalTraits{});
+  EXPECT_FALSE(IsToldBy(TerminalProfiles().front(), {.term = "xterm-256color"}));
+}
+
+// What the editor does differently in a terminal answers what the terminal
+// does differently: the tests' model of each terminal then meets the
+// editor as the program would.
+TEST(TerminalProfiles, TraitsAnswerTheBehaviour) {
+  using Reflow = TerminalBehaviour::Reflow;
+  for (const TerminalProfile& profile : TerminalProfiles()) {
+    SCOPED_TRACE(profile.name);
+    const TerminalBehaviour& behaviour = profile.behaviour;
+    EXPECT_EQ(profile.traits.deleted_rows_kept, behaviour.deleted_rows_kept);
+    EXPECT_EQ(profile.traits.rows_wrapped_apart, behaviour.reflow == Reflow::kEachRowApart);
+    if (behaviour.shift_damages_wide) {
+      EXPECT_NE(profile.traits.shifting, Shifting::kAll);
+    }
   }
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "editor/terminal_profiles.hpp"
+
 namespace ccommit {
 namespace {
 
@@ -101,20 +103,18 @@ TEST(VirtualTerminalTest, WidthModels) {
 // what a resize makes of the rows: the rows after each step, a row that
 // goes on from the one above marked with '+', and the cursor.
 TEST(VirtualTerminalTest, LinesOfWrappedRowsThroughErasesAndResizes) {
-  using testing_support::TerminalQuirks;
-  using Reflow = TerminalQuirks::Reflow;
   struct Case {
     const char* name;
-    TerminalQuirks quirks;
+    TerminalBehaviour quirks;
     std::string bytes;    // fed to a terminal of 4 columns and 4 rows
     std::size_t columns;  // then resized to this
     Rows rows;
     std::size_t cursor_row, cursor_column;
   };
-  const TerminalQuirks tmux{Reflow::kAllLines, true, false};
-  const TerminalQuirks xterm_js{Reflow::kAllButCursorLine, true, false};
-  const TerminalQuirks vte{Reflow::kAllLines, false, false};
-  const TerminalQuirks xterm{Reflow::kNone, false, false};
+  const TerminalBehaviour tmux = ProfileOf(Terminal::kTmux).behaviour;
+  const TerminalBehaviour xterm_js = ProfileOf(Terminal::kXtermJs).behaviour;
+  const TerminalBehaviour vte = ProfileOf(Terminal::kVte).behaviour;
+  const TerminalBehaviour xterm = ProfileOf(Terminal::kXterm).behaviour;
   const std::vector<Case> cases = {
       {"wrapped text rewrapped", vte, "abcdefghij", 3, {"abc", "+def", "+ghi", "+j"}, 3, 1},
       {"kept, cut", xterm, "abcdefghij", 3, {"abc", "+efg", "+ij", ""}, 2, 2},
@@ -143,11 +143,31 @@ TEST(VirtualTerminalTest, LinesOfWrappedRowsThroughErasesAndResizes) {
 // A terminal that damages wide characters moved along a row draws them
 // twice.
 TEST(VirtualTerminalTest, ShiftedWideCharactersDrawnTwice) {
-  testing_support::TerminalQuirks quirks;
-  quirks.shift_damages_wide = true;
-  VirtualTerminal terminal(8, 2, {}, quirks);
+  VirtualTerminal terminal(8, 2, {}, {.shift_damages_wide = true});
   terminal.Feed("a\xe7\x95\x8c" "b\r\x1b[@");
   EXPECT_EQ(terminal.Rows()[0], " a\xe7\x95\x8c\xe7\x95\x8c" "b");
+}
+
+// A terminal that keeps an erased screen (tmux) copies its rows, up to the
+// last with text, into the history when all of it is erased at once.
+TEST(VirtualTerminalTest, ErasedScreenKeptInTheHistory) {
+  struct Case {
+    const char* name;
+    std::string erase;
+    Rows history;
+  };
+  const std::vector<Case> cases = {
+      {"erase the screen", "\x1b[2J", {"ab", "cd"}},
+      {"erase from the top left", "\x1b[H\x1b[J", {"ab", "cd"}},
+      {"erase from a later row", "\x1b[H\x1b[B\x1b[J", {}},
+      {"rows blanked one by one", "\x1b[H\x1b[2K\x1b[B\x1b[2K", {}},
+  };
+  for (const Case& c : cases) {
+    VirtualTerminal terminal(4, 4, {}, {.erased_screen_kept = true});
+    terminal.Feed("ab\r\ncd\r\n" + c.erase);
+    EXPECT_EQ(terminal.History(), c.history) << c.name;
+    EXPECT_EQ(terminal.unknown(), "") << c.name;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <array>
+#include <span>
+#include <string_view>
+
+#include "editor/terminal_traits.hpp"
+
+namespace ccommit {
+
+// How a terminal treats what it has drawn, where real terminals differ: a
+// plain description, which the tests' model of a terminal reproduces.
+struct TerminalBehaviour {
+  // What a resize does to the rows already drawn: cut or pad them, each
+  // row as it is (xterm); wrap every line anew, a line being the rows that
+  // the terminal wrapped one onto the next (VTE, tmux); or all lines but
+  // the cursor's, which is cut or padded (xterm.js); or every row on its
+  // own, as the terminal never joins rows it wraps (Emacs term).
+  enum class Reflow { kNone, kAllLines, kAllButCursorLine, kEachRowApart };
+  Reflow reflow = Reflow::kNone;
+  // Erasing a row from its first column (ESC [ K, ESC [ J, ESC [ 2 K, or
+  // ESC [ n X over the whole row) ends the line before the row and the one
+  // after it (as tmux does; xterm.js the one before), and a line feed onto
+  // a row ends the line before it (xterm.js).
+  bool erase_ends_line = false;
+  // Insert and delete character draw a wide character they move along the
+  // row twice (as kitty and Vim's terminal show it).
+  bool shift_damages_wide = false;
+  // A cursor right after a line that a resize made end with a full row goes
+  // to the start of the next row (GNU screen), not to the full row's end.
+  bool cursor_after_full_row_below = false;
+  // The cells that a wide character did not fit in at a row's end belong to
+  // the character before them, which goes when one of them is written
+  // (rxvt-unicode).
+  bool holds_end_cell = false;
+  // Rows deleted at the screen's top row go into the history (rxvt-unicode,
+  // GNU screen, libvterm).
+  bool deleted_rows_kept = false;
+  // Erasing the whole screen (ESC [ 2 J, or ESC [ J from its top left)
+  // first copies its rows, up to the last that is not empty, into the
+  // history (tmux).
+  bool erased_screen_kept = false;
+  bool operator==(const TerminalBehaviour&) const = default;
+};
+
+// One thing in the environment that tells a terminal: a variable that it
+// sets, or a value that begins, holds or is a given text.
+struct TerminalSign {
+  enum class Variable { kNone, kTerm, kKittyWindowId, kVimTerminal, kInsideEmacs, kSty, kNvim,
+                        kTmux, kVteVersion, kXtermVersion };
+  enum class Match { kSet, kPrefix, kContains, kEquals };
+  Variable variable = Variable::kNone;  // kNone: no sign
+  Match match = Match::kSet;
+  std::string_view text = {};
+};
+
+// The terminals the editor knows.
+enum class Terminal {
+  kDefault,  // any other: drawn as xterm draws
+  kXterm,
+  kVte,
+  kXtermJs,
+  kTmux,
+  kGnuScreen,
+  kRxvtUnicode,
+  kKitty,
+  kVimTerminal,
+  kNeovimTerminal,
+  kEmacsTerm,
+  kEmacsVterm,
+};
+
+// All that is known of one terminal: how it is told, what the editor does
+// differently there, what it does differently itself, and which emulator
+// configurations of tests/emulators run the editor in it.
+//
+// What the editor does for a terminal's own ways, always or by its traits,
+// carries a comment "Workaround(tag)" (grep for it) that names the unit
+// test cases seen to fail without it, and after "emulator:" where it runs
+// in a real terminal: erase-ends-wrapped-line (tmux, xterm.js),
+// erased-screen-kept (tmux), held-end-cell (rxvt-unicode),
+// cursor-below-full-row (GNU screen), deleted-rows-kept (rxvt-unicode, GNU
+// screen, libvterm), wide-shift-damage (kitty, Vim), marks-left-by-shift
+// and rows-wrapped-apart (Emacs term).
+struct TerminalProfile {
+  Terminal terminal = Terminal::kDefault;
+  std::string_view name = {};
+  // Any one of them tells the terminal; none at all when it sets nothing
+  // that the others do not (it is then drawn for as the default is).
+  std::array<TerminalSign, 2> signs = {};
+  TerminalTraits traits = {};
+  TerminalBehaviour behaviour = {};
+  // EMULATOR:CONFIGURATION entries, as tests/emulators/CMakeLists.txt lists
+  // them, separated by spaces; empty when none runs there.
+  std::string_view emulator_configurations = {};
+};
+
+// Every profile, the default first, in the order of `Terminal`.
+std::span<const TerminalProfile> TerminalProfiles();
+const TerminalProfile& ProfileOf(Terminal terminal);
+
+// The profile's terminal is told by `environment`.
+bool IsToldBy(const TerminalProfile& profile, const TerminalEnvironment& environment);
+
+}  // namespace ccommit
