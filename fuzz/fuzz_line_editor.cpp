@@ -50,7 +50,7 @@ using ccommit::testing_support::VirtualTerminal;
 
 // As tmux: erasing a row whole ends the line there, and a resize wraps
 // every line anew.
-const ccommit::TerminalBehaviour kQuirks = ccommit::ProfileOf(ccommit::Terminal::kTmux).behaviour;
+const ccommit::TerminalBehaviour kQuirks = fuzz::TmuxKeepingNoClearedScreen();
 
 constexpr char kResize = 0x1D;  // Ctrl-]
 

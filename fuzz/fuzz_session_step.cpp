@@ -44,7 +44,7 @@ constexpr std::string_view kCursorPositionRequest = "\x1b[6n";
 class Session {
  public:
   Session(std::size_t width, std::size_t height)
-      : terminal_(width, height, {}, kTerminal.behaviour), width_(width), height_(height) {
+      : terminal_(width, height, {}, fuzz::TmuxKeepingNoClearedScreen()), width_(width), height_(height) {
     for (const std::string& line : fuzz::kEarlier) terminal_.Feed(line + "\r\n");
     terminal_.Feed(fuzz::kPrompt);
     above_ = terminal_.History();

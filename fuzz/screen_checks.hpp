@@ -11,6 +11,7 @@
 
 #include "editor/edit_buffer.hpp"
 #include "editor/line_layout.hpp"
+#include "editor/terminal_profiles.hpp"
 #include "fuzz_support.hpp"
 #include "support/shown_text.hpp"
 #include "support/virtual_terminal.hpp"
@@ -20,6 +21,15 @@ namespace fuzz {
 using ccommit::EditBuffer;
 using ccommit::testing_support::Shown;
 using ccommit::testing_support::VirtualTerminal;
+
+// As tmux draws, but for its copy of a screen erased whole into its
+// history: Ctrl-L erases the screen so, as `clear` does, and tmux keeps
+// what was there, which the history checks here do not expect.
+inline ccommit::TerminalBehaviour TmuxKeepingNoClearedScreen() {
+  ccommit::TerminalBehaviour behaviour = ccommit::ProfileOf(ccommit::Terminal::kTmux).behaviour;
+  behaviour.erased_screen_kept = false;
+  return behaviour;
+}
 
 inline constexpr std::string_view kPrompt = "说明本次提交的影响范围(必填): ";
 inline const std::vector<std::string> kEarlier = {"L0", "L1"};  // written before the prompt
