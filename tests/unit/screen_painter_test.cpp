@@ -53,6 +53,7 @@ class PainterTest : public testing::Test {
       std::string out = painter_->Paint(buffer_);
       largest_paint_ = std::max(largest_paint_, out.size());
       terminal_->Feed(out);
+      last_paint_ = std::move(out);
       if (check_each) {
         ASSERT_NO_FATAL_FAILURE(CheckScreen());
       }
@@ -63,11 +64,42 @@ class PainterTest : public testing::Test {
   // does (Keys takes a run of characters as one key, as a paste is).
   void Type(std::string_view text, bool check_each = true) {
     for (std::size_t i = 0; i < text.size();) {
-      std::size_t length = 1;
-      while (i + length < text.size() && (static_cast<unsigned char>(text[i + length]) & 0xC0) == 0x80)
-        ++length;
+      const std::size_t length = CharacterLength(text, i);
       ASSERT_NO_FATAL_FAILURE(Keys(text.substr(i, length), check_each));
       i += length;
+    }
+  }
+
+  // The bytes of the UTF-8 character at `at` in `text`.
+  static std::size_t CharacterLength(std::string_view text, std::size_t at) {
+    std::size_t length = 1;
+    while (at + length < text.size() && (static_cast<unsigned char>(text[at + length]) & 0xC0) == 0x80)
+      ++length;
+    return length;
+  }
+
+  // Types `text` after the cursor at the answer's end as Type does, and
+  // checks after each key what that key can have changed, at a cost bound
+  // by the screen rather than by the answer: the history always, and the
+  // whole screen wherever the painter wrote more than the character itself
+  // (a new row, the window moved, rows written again). A character written
+  // alone lands where the cursor was, which moves right along its row; the
+  // next whole check reads it there.
+  void TypeAtTheEnd(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+      const std::string_view character = text.substr(i, CharacterLength(text, i));
+      const std::size_t row = terminal_->cursor_row();
+      const std::size_t column = terminal_->cursor_column();
+      ASSERT_NO_FATAL_FAILURE(Keys(character, false));
+      if (last_paint_ == character) {
+        ASSERT_NO_FATAL_FAILURE(CheckHistory());
+        ASSERT_EQ(terminal_->cursor_row(), row) << "after " << testing::PrintToString(std::string(character));
+        ASSERT_TRUE(terminal_->cursor_column() > column || terminal_->pending_wrap())
+            << "after " << testing::PrintToString(std::string(character));
+      } else {
+        ASSERT_NO_FATAL_FAILURE(CheckScreen());
+      }
+      i += character.size();
     }
   }
 
@@ -85,16 +117,7 @@ class PainterTest : public testing::Test {
   // a window of their rows around the cursor), the earlier lines above
   // them untouched, nothing below, and the cursor where the layout says.
   void CheckScreen() {
-    ASSERT_EQ(terminal_->unknown(), "");
-    // Nothing of the prompt or answer goes into the history while editing:
-    // only earlier lines, in their order, and the prompt's first rows when
-    // writing it alone scrolled them off.
-    std::vector<std::string> allowed = history_at_start_;
-    for (std::size_t i = allowed.size(); i < earlier_; ++i) allowed.push_back("L" + std::to_string(i));
-    const std::vector<std::string> history = terminal_->History();
-    ASSERT_LE(history.size(), allowed.size());
-    for (std::size_t i = 0; i < history.size(); ++i)
-      ASSERT_EQ(history[i], allowed[i]) << "history row " << i;
+    ASSERT_NO_FATAL_FAILURE(CheckHistory());
     VirtualTerminal echo(width_, 4, drawn_);  // its history keeps the rows it scrolled off
     echo.Feed(prompt_ + Shown(buffer_.text()));
     const std::vector<std::string> full = echo.Transcript();
@@ -130,6 +153,20 @@ class PainterTest : public testing::Test {
     }
   }
 
+  // Every sequence written was one the terminal knows, and nothing of the
+  // prompt or answer went into the history while editing: only earlier
+  // lines, in their order, and the prompt's first rows when writing it
+  // alone scrolled them off.
+  void CheckHistory() {
+    ASSERT_EQ(terminal_->unknown(), "");
+    std::vector<std::string> allowed = history_at_start_;
+    for (std::size_t i = allowed.size(); i < earlier_; ++i) allowed.push_back("L" + std::to_string(i));
+    const std::vector<std::string> history = terminal_->History();
+    ASSERT_LE(history.size(), allowed.size());
+    for (std::size_t i = 0; i < history.size(); ++i)
+      ASSERT_EQ(history[i], allowed[i]) << "history row " << i;
+  }
+
   // How the terminal draws (set before Start), and what the painter is
   // told of it.
   testing_support::DrawnWidths drawn_;
@@ -145,6 +182,7 @@ class PainterTest : public testing::Test {
   std::optional<ScreenPainter> painter_;
   EditBuffer buffer_;
   std::size_t largest_paint_ = 0;
+  std::string last_paint_;  // what the last key drew
 };
 
 TEST_F(PainterTest, TypingChineseAndErasingLeavesNoHalfCharacters) {
@@ -401,7 +439,14 @@ TEST_F(PainterTest, HistoryHoldsTheAnswerOnce) {
       std::string typed;
       for (int i = 0; typed.size() < c.width * c.height * 3; ++i)
         typed += std::to_string(i) + (i % 3 == 0 ? "界面 " : "ab ");
-      ASSERT_NO_FATAL_FAILURE(Type(typed)) << c.name;
+      // What fits on the screen below the prompt comes as a paste (no
+      // character takes more columns than bytes), which cannot move the
+      // window yet; the rest is typed, the window moving down a row at a
+      // time.
+      std::size_t pasted = c.height > 4 ? c.width * (c.height - 4) : 0;
+      while (pasted > 0 && (static_cast<unsigned char>(typed[pasted]) & 0xC0) == 0x80) --pasted;
+      ASSERT_NO_FATAL_FAILURE(Keys(std::string_view(typed).substr(0, pasted))) << c.name;
+      ASSERT_NO_FATAL_FAILURE(TypeAtTheEnd(std::string_view(typed).substr(pasted))) << c.name;
       ASSERT_NO_FATAL_FAILURE(Keys(c.edits)) << c.name;
       terminal_->Feed(painter_->Finish(buffer_, true));
       terminal_->Feed("next\r\n");
