@@ -6,8 +6,8 @@
 
 namespace ccommit {
 
-void AwaitedReplies::AskWidths(TimePoint now) {
-  probe_.emplace();
+void AwaitedReplies::AskWidths(TimePoint now, const ProbeMarks& marks) {
+  probe_.emplace(marks);
   probe_until_ = now + kReplyWait;
 }
 

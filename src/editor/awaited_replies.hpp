@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "editor/line_layout.hpp"
+#include "editor/probe_marks.hpp"
 #include "editor/terminal_widths.hpp"
 #include "editor/width_probe.hpp"
 
@@ -19,10 +20,12 @@ namespace ccommit {
 // tells. It reads no clock and no descriptor of its own.
 //
 // Replies come in the order asked, all of one request together; keys may
-// come before, between or after them. A key that reads like a reply (a
-// modified F3 is ESC [ 1 ; 2 R in some terminals, like a cursor position
-// report) is told apart by what the reply must say: the width probe's first
-// report is of the first column, and its others are of that report's row.
+// come before, between or after them, and so may the replies owed to an
+// earlier run that stopped waiting for them. A key that reads like a reply
+// (a modified F3 is ESC [ 1 ; 2 R in some terminals, like a cursor position
+// report) is told apart by what the reply must say: the width probe's
+// reports are enclosed by two of this run's own marks, and are of the first
+// mark's row (width_probe.hpp); an earlier run's are taken but not used.
 // A request not answered by its deadline is forgotten, so that a reply lost
 // (or answered while the terminal was someone else's) never holds up the
 // ones asked after it.
@@ -32,8 +35,8 @@ class AwaitedReplies {
   // How long after asking a reply may still come.
   static constexpr std::chrono::milliseconds kReplyWait{500};
 
-  // The width probe (WidthProbe::Request) was written at `now`.
-  void AskWidths(TimePoint now);
+  // The width probe (WidthProbe::Request) with `marks` was written at `now`.
+  void AskWidths(TimePoint now, const ProbeMarks& marks = RunProbeMarks());
   // A cursor position request was written at `now`.
   void AskPosition(TimePoint now);
 

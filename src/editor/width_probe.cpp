@@ -3,15 +3,34 @@
 #include "editor/control_sequences.hpp"
 
 namespace ccommit {
+namespace {
 
-std::string WidthProbe::Request() {
-  std::string out = "\r";
+// The highest modifier of a function key: a key ESC [ 1 ; m R has row 1
+// and a column from 2 to this.
+constexpr std::size_t kLastKeyModifier = 16;
+
+bool MayBeKey(const TerminalReply& report) {
+  return report.row == 1 && report.column >= 2 && report.column <= kLastKeyModifier;
+}
+
+// The cursor to `column` of its row, and where it is asked.
+void AppendMark(std::string& out, std::size_t column) {
+  out += '\r';
+  AppendCursorForward(out, column - 1);
   out += kCursorPositionRequest;
+}
+
+}  // namespace
+
+std::string WidthProbe::Request(const ProbeMarks& marks) {
+  std::string out;
+  AppendMark(out, marks.start);
   for (std::string_view sample : kWidthSamples) {
     out += '\r';
     out += sample;
     out += kCursorPositionRequest;
   }
+  AppendMark(out, marks.end);
   out += '\r';
   out += kEraseToEndOfLine;
   out += kGraphemeClusterModeRequest;
@@ -22,29 +41,80 @@ std::string WidthProbe::Request() {
 bool WidthProbe::Take(const TerminalReply& reply) {
   if (fenced_) return false;
   switch (reply.kind) {
-    case TerminalReply::Kind::kCursorPosition:
-      if (!row_) {
-        if (reply.column != 1) return false;
-        row_ = reply.row;
-        return true;
-      }
-      if (reports_ >= kSamples || reply.row != *row_) return false;
-      // Drawn from the first column, a sample ends at its width plus one.
-      if (reply.column >= 1) columns_[reports_] = reply.column - 1;
-      ++reports_;
-      return true;
+    case TerminalReply::Kind::kCursorPosition: return TakePosition(reply);
     case TerminalReply::Kind::kModeReport:
       if (reply.mode != kGraphemeClusterMode) return false;
-      cluster_mode_ = reply.value;
+      // Anything but this run's, after its reports, is an earlier run's.
+      if (measured()) cluster_mode_ = reply.value;
       return true;
-    case TerminalReply::Kind::kDeviceAttributes:
-      fenced_ = true;
-      return true;
+    case TerminalReply::Kind::kDeviceAttributes: return TakeFence();
   }
   return false;
 }
 
+bool WidthProbe::TakePosition(const TerminalReply& reply) {
+  switch (stage_) {
+    case Stage::kBeforeStart:
+      if (reply.column != marks_.start) return MayBeKey(reply) ? false : TakeOthers();
+      Start(reply.row);
+      return true;
+    case Stage::kSamples:
+      if (reply.row != row_) {
+        if (MayBeKey(reply)) return false;
+        // An earlier run's report at this run's start column was taken for
+        // this run's start mark: this one may be it.
+        if (reply.column == marks_.start) Start(reply.row);
+        return TakeOthers();
+      }
+      if (reports_ < kSamples) {
+        // Drawn from the first column, a sample ends at its width plus one.
+        columns_[reports_++] = reply.column >= 1 ? std::optional(reply.column - 1) : std::nullopt;
+        return true;
+      }
+      if (reply.column == marks_.end) {
+        stage_ = Stage::kMeasured;
+        return true;
+      }
+      // A report more than there are samples: which one came twice is
+      // unknown, so none of them is used.
+      StartOver();
+      return TakeOthers();
+    case Stage::kMeasured: return false;
+  }
+  return false;
+}
+
+bool WidthProbe::TakeFence() {
+  if (measured() || (stage_ == Stage::kBeforeStart && !others_)) {
+    fenced_ = true;
+    return true;
+  }
+  // An earlier run's fence, or this run's with a report lost: this run's
+  // replies, if still to come, are waited for until the wait ends.
+  StartOver();
+  others_ = false;
+  return true;
+}
+
+void WidthProbe::Start(std::size_t row) {
+  StartOver();
+  stage_ = Stage::kSamples;
+  row_ = row;
+}
+
+void WidthProbe::StartOver() {
+  stage_ = Stage::kBeforeStart;
+  reports_ = 0;
+  columns_ = {};
+}
+
+bool WidthProbe::TakeOthers() {
+  others_ = true;
+  return true;
+}
+
 MeasuredColumns WidthProbe::Measured() const {
+  if (!measured()) return {};
   MeasuredColumns measured{columns_[0], columns_[1], columns_[2], columns_[3], columns_[4],
                            columns_[5]};
   for (std::size_t i = 0; i < kPictographVersionCount; ++i)

@@ -5,43 +5,58 @@
 #include <optional>
 #include <string>
 
+#include "editor/probe_marks.hpp"
 #include "editor/terminal_reply.hpp"
 #include "editor/terminal_widths.hpp"
 
 namespace ccommit {
 
 // Asks the terminal, once, how wide it draws the characters that terminals
-// disagree on: a cursor position request (DSR 6, answered by CPR) from the
-// start of the cursor's row first, then each sample drawn from there and
-// followed by a cursor position request, whose reply tells how far it took
-// the cursor (kWidthSamples: one
-// of each class, and a pictograph of each Unicode version that added wide
-// ones, which tells how old the terminal's width table is); then the row is
-// erased (EL), the grapheme cluster mode is asked for (DECRQM 2027), and a
-// device attributes request (DA1), which every terminal answers, fences the
-// lot: once its reply is in, nothing more of the probe comes. The sequences
-// are those of control_sequences.hpp.
+// disagree on: a cursor position request (DSR 6, answered by CPR) at the
+// run's start mark (probe_marks.hpp), then each sample drawn from the row's
+// first column and followed by a cursor position request, whose reply
+// tells how far it took the cursor (kWidthSamples: one of each class, and a
+// pictograph of each Unicode version that added wide ones, which tells how
+// old the terminal's width table is), then one at the run's end mark; then
+// the row is erased (EL), the grapheme cluster mode is asked for (DECRQM
+// 2027), and a device attributes request (DA1), which every terminal
+// answers, fences the lot: once its reply is in, nothing more of the probe
+// comes. The sequences are those of control_sequences.hpp.
 //
-// The first report must be of the first column and the samples' of its row:
-// a key that reads like a report (ESC [ 1 ; 2 R is a modified F3 in some
-// terminals, never of the first column) is not taken for one.
+// The measures count only when they are all in, each between its run's two
+// marks on the start mark's row: a report lost or doubled would pair the
+// reports after it with the wrong samples, so then every width keeps its
+// default. The replies owed to an earlier run (whose marks differ) are
+// taken but not used: reports before this run's start mark or of another
+// row, and a fence before this run's reports; such a fence does not end the
+// wait for this run's own replies. A fence with no report at all before it
+// tells that the terminal does not report positions.
+//
+// A key that reads like a report (ESC [ 1 ; 2 R is a modified F3 in some
+// terminals: row 1, columns 2 to 16) is never taken for a mark, nor for a
+// report of another row.
 class WidthProbe {
  public:
+  explicit WidthProbe(ProbeMarks marks = RunProbeMarks()) : marks_(marks) {}
+
   // What to write, at the start of an empty row of the tool's own, in one
   // write: the samples are drawn and erased before the terminal shows them.
-  static std::string Request();
+  // The cursor ends at the row's first column.
+  static std::string Request() { return Request(RunProbeMarks()); }
+  static std::string Request(const ProbeMarks& marks);
 
-  // Takes `reply` when it belongs to the probe: true then.
+  // Takes `reply` when it belongs to a probe's answer, this run's or an
+  // earlier one's: true then.
   bool Take(const TerminalReply& reply);
-  // Whether every sample's report has come: the widths are known then,
-  // whether or not the fence ever comes.
-  bool measured() const { return reports_ == kSamples; }
-  // Whether the fence's reply has come.
+  // Whether every report of this run's probe has come, in order: the widths
+  // are known then, whether or not the fence ever comes.
+  bool measured() const { return stage_ == Stage::kMeasured; }
+  // Whether this run's fence has come.
   bool answered() const { return fenced_; }
   // Whether the terminal answers cursor position requests: known once the
   // probe is answered.
-  bool reports_positions() const { return reports_ > 0; }
-  // The columns that the replies told for each sample.
+  bool reports_positions() const { return measured(); }
+  // The columns that the replies told for each sample, once measured.
   MeasuredColumns Measured() const;
   // The widths that the replies tell of, defaults where they told nothing
   // or what no way of drawing explains, and the measures left unexplained.
@@ -53,10 +68,30 @@ class WidthProbe {
   // The samples of MeasuredColumns' classes, before the versions' ones.
   static constexpr std::size_t kClassSamples = kSamples - kPictographVersionCount;
 
-  std::optional<std::size_t> row_;  // of the first report, once it is in
-  std::size_t reports_ = 0;         // the samples' reports taken
+  enum class Stage {
+    kBeforeStart,  // this run's start mark not in yet
+    kSamples,      // the samples' reports coming, on the start mark's row
+    kMeasured,     // the end mark came right after the last sample's report
+  };
+
+  bool TakePosition(const TerminalReply& reply);
+  bool TakeFence();
+  // The start mark's report came, of `row`: the samples' come next.
+  void Start(std::size_t row);
+  // Back to waiting for this run's start mark, nothing measured.
+  void StartOver();
+  // Notes a reply taken that this run's probe cannot use.
+  bool TakeOthers();
+
+  ProbeMarks marks_;
+  Stage stage_ = Stage::kBeforeStart;
+  std::size_t row_ = 0;      // of the start mark's report, once it is in
+  std::size_t reports_ = 0;  // the samples' reports taken since
   std::array<std::optional<std::size_t>, kSamples> columns_;
   std::optional<std::size_t> cluster_mode_;
+  // Reports not this run's were taken since the last fence: a fence now
+  // ends an earlier run's answer.
+  bool others_ = false;
   bool fenced_ = false;
 };
 

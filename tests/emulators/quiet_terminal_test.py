@@ -55,6 +55,8 @@ AFTER_THE_TOOL = ('set -m; printf "%s" "$BEFORE_THE_TOOL"; "$@"; status=$?; '
 SHELL = "/bin/bash"
 
 REQUESTS = re.compile(rb"\x1b\[6n|\x1b\[0?c|\x1b\[\?2027\$p")
+# The requests, and what moves the cursor before the probe's marks.
+REQUESTS_AND_MOVES = re.compile(REQUESTS.pattern + rb"|\r|\x1b\[(\d*)C")
 # Answers of a terminal, whole or cut (an ESC taken as a key may leave
 # the rest of one as text).
 ANSWERS = re.compile(r"\[\d+;\d+R|\[\?[\d;]*c|\[\?2027;\d\$y|\x1b|\d+;\d+R|[\d;]+c")
@@ -76,13 +78,19 @@ MESSAGE = "docs(ui): 修复“登录”问题……👍🏽\n\n"
 
 def answers_to(requests):
     """What a terminal answers to `requests` (bytes holding them), in order:
-    cursor positions on row 12 (the first of the first column, as where the
-    probe's row starts, the others a column or two further), xterm's
-    attributes, mode 2027 not known."""
+    cursor positions on row 12 (the probe's marks where the cursor was moved
+    right to, from the row's start; the others a column or two further),
+    xterm's attributes, mode 2027 not known."""
     out = b""
-    for number, request in enumerate(REQUESTS.findall(requests)):
-        if request == b"\x1b[6n":
-            out += b"\x1b[12;%dR" % (1 if number == 0 else 2 + number % 2)
+    moved = None  # columns moved right since the last CR, if any
+    for number, match in enumerate(REQUESTS_AND_MOVES.finditer(requests)):
+        request = match.group(0)
+        if request == b"\r":
+            moved = None
+        elif request.endswith(b"C"):
+            moved = (moved or 0) + int(match.group(1) or b"1")
+        elif request == b"\x1b[6n":
+            out += b"\x1b[12;%dR" % (1 + moved if moved else 2 + number % 2)
         elif request.endswith(b"c"):
             out += b"\x1b[?1;2c"
         else:

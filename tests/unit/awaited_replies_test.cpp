@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,16 +29,30 @@ Step AskPosition(int at) { return {Step::kAskPosition, at}; }
 Step Reply(int at, std::string_view bytes) { return {Step::kRead, at, bytes, true}; }
 Step Key(int at, std::string_view bytes) { return {Step::kRead, at, bytes, false}; }
 
-// A terminal's whole answer to the probe on row 5: where the row starts,
-// “ in 1 column, ❤️ in 1, 😀 in 2, 👍🏽 in 4, 👨‍👩‍👧 in 6, a flag in 2, the
-// pictographs of Unicode 9.0 to 12.0 in 2 and of 13.0 to 15.0 in 1; then
-// the grapheme cluster mode and the fence.
-const std::vector<std::string_view> kProbeAnswer = {
-    "\x1b[5;1R", "\x1b[5;2R", "\x1b[5;2R", "\x1b[5;3R", "\x1b[5;5R", "\x1b[5;7R",
-    "\x1b[5;3R", "\x1b[5;3R", "\x1b[5;3R", "\x1b[5;3R", "\x1b[5;3R", "\x1b[5;2R",
-    "\x1b[5;2R", "\x1b[5;2R", "\x1b[?2027;0$y", "\x1b[?62;22c"};
+// This run's marks, and an earlier run's.
+const ProbeMarks kMarks{17, 20};
+const ProbeMarks kEarlierMarks{21, 18};
+
+// A terminal's whole answer to the probe with `marks` on `row`: the start
+// mark, “ in 1 column, ❤️ in 1, 😀 in 2, 👍🏽 in 4, 👨‍👩‍👧 in 6, a flag in 2,
+// the pictographs of Unicode 9.0 to 12.0 in 2 and of 13.0 to 15.0 in 1, the
+// end mark; then the grapheme cluster mode and the fence.
+std::vector<std::string> ProbeAnswer(const ProbeMarks& marks, int row) {
+  std::vector<std::string> answer;
+  const auto report = [&](std::size_t column) {
+    answer.push_back("\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "R");
+  };
+  report(marks.start);
+  for (std::size_t column : {2, 2, 3, 5, 7, 3, 3, 3, 3, 3, 2, 2, 2}) report(column);
+  report(marks.end);
+  answer.push_back("\x1b[?2027;0$y");
+  answer.push_back("\x1b[?62;22c");
+  return answer;
+}
+const std::vector<std::string> kProbeAnswerText = ProbeAnswer(kMarks, 5);
+const std::vector<std::string_view> kProbeAnswer(kProbeAnswerText.begin(), kProbeAnswerText.end());
 // The position reports, the mode's and the fence's.
-constexpr std::size_t kReports = 1 + kWidthSampleCount;
+constexpr std::size_t kReports = 2 + kWidthSampleCount;
 constexpr std::size_t kMode = kReports;
 constexpr std::size_t kFence = kReports + 1;
 const TerminalWidths kProbeWidths = [] {
@@ -48,6 +65,35 @@ const TerminalWidths kProbeWidths = [] {
 std::vector<Step> ProbeAnswerAt(int at) {
   std::vector<Step> steps;
   for (std::string_view reply : kProbeAnswer) steps.push_back(Reply(at, reply));
+  return steps;
+}
+
+// An earlier run's answer on `row`, every reply taken but none used; on
+// row 1 its samples' reports read like modified F3 keys, and stay keys.
+std::vector<Step> EarlierAnswerAt(int at, int row) {
+  static std::deque<std::vector<std::string>> kept;  // outlives the steps
+  kept.push_back(ProbeAnswer(kEarlierMarks, row));
+  std::vector<Step> steps;
+  for (std::size_t i = 0; i < kept.back().size(); ++i) {
+    const std::string_view reply = kept.back()[i];
+    const bool sample = i >= 1 && i <= kWidthSampleCount;
+    steps.push_back(row == 1 && sample ? Key(at, reply) : Reply(at, reply));
+  }
+  return steps;
+}
+
+// This run's answer with the replies at `positions` left out, or with
+// `extra` put in before the reply at `position`.
+std::vector<Step> AnswerWithout(int at, std::vector<std::size_t> positions) {
+  std::vector<Step> steps;
+  for (std::size_t i = 0; i < kProbeAnswer.size(); ++i)
+    if (std::find(positions.begin(), positions.end(), i) == positions.end())
+      steps.push_back(Reply(at, kProbeAnswer[i]));
+  return steps;
+}
+std::vector<Step> AnswerWith(int at, std::size_t position, std::string_view extra) {
+  std::vector<Step> steps = ProbeAnswerAt(at);
+  steps.insert(steps.begin() + static_cast<std::ptrdiff_t>(position), Reply(at, extra));
   return steps;
 }
 
@@ -102,6 +148,38 @@ const Case kCases[] = {
     {"a report lost (the tool was stopped) holds up no later one",
      {AskPosition(0), AskPosition(700), Reply(720, "\x1b[4;2R")}, false, ScreenPoint{3, 1}, -1},
     {"a look-alike key with nothing asked", {Key(0, kShiftF3)}, false, std::nullopt, -1},
+    {"a sample's report missing: every width keeps its default, the fence ends no wait",
+     Join({{AskWidths(0)}, AnswerWithout(20, {3})}), false, std::nullopt, 500},
+    {"the start mark's report missing", Join({{AskWidths(0)}, AnswerWithout(20, {0})}), false,
+     std::nullopt, 500},
+    {"the end mark's report missing", Join({{AskWidths(0)}, AnswerWithout(20, {kReports - 1})}),
+     false, std::nullopt, 500},
+    {"a sample's report doubled: every width keeps its default",
+     Join({{AskWidths(0)}, AnswerWith(20, 3, kProbeAnswer[3])}), false, std::nullopt, 500},
+    {"a report of another row among the samples' is taken, not used",
+     Join({{AskWidths(0)}, AnswerWith(20, 3, "\x1b[9;3R")}), true, std::nullopt, -1},
+    {"the fence before the samples' reports",
+     Join({{AskWidths(0), Reply(20, kProbeAnswer[0]), Reply(20, kProbeAnswer[kFence])},
+           AnswerWithout(20, {0, kFence})}),
+     false, std::nullopt, 500},
+    {"an earlier run's whole answer, then this run's",
+     Join({{AskWidths(0)}, EarlierAnswerAt(10, 5), ProbeAnswerAt(20)}), true, std::nullopt, -1},
+    {"an earlier run's whole answer on another row, then this run's",
+     Join({{AskWidths(0)}, EarlierAnswerAt(10, 4), ProbeAnswerAt(20)}), true, std::nullopt, -1},
+    {"an earlier run's whole answer on the top row, then this run's",
+     Join({{AskWidths(0)}, EarlierAnswerAt(10, 1), ProbeAnswerAt(20)}), true, std::nullopt, -1},
+    {"an earlier run's answer alone: its fence ends no wait",
+     Join({{AskWidths(0)}, EarlierAnswerAt(10, 5)}), false, std::nullopt, 500},
+    {"the end of an earlier run's answer, then this run's",
+     Join({{AskWidths(0), Reply(10, "\x1b[5;3R"), Reply(10, "\x1b[5;18R"),
+            Reply(10, "\x1b[?2027;0$y"), Reply(10, "\x1b[?62;22c")},
+           ProbeAnswerAt(20)}),
+     true, std::nullopt, -1},
+    {"an earlier run's end mark at this run's start column",
+     Join({{AskWidths(0), Reply(10, "\x1b[4;17R"), Reply(10, "\x1b[?2027;0$y"),
+            Reply(10, "\x1b[?62;22c")},
+           ProbeAnswerAt(20)}),
+     true, std::nullopt, -1},
     {"not replies at all",
      {AskWidths(0), Key(1, "\x1b[A"), Key(2, "\x1b[?1;2x"), Key(3, "\x1b[5;1H")}, false,
      std::nullopt, 500},
@@ -116,7 +194,7 @@ TEST(AwaitedReplies, TellsRepliesFromKeysByWhatWasAskedAndWhen) {
     for (const Step& step : c.steps) {
       const AwaitedReplies::TimePoint at = start + milliseconds(step.at);
       switch (step.kind) {
-        case Step::kAskWidths: replies.AskWidths(at); break;
+        case Step::kAskWidths: replies.AskWidths(at, kMarks); break;
         case Step::kAskPosition: replies.AskPosition(at); break;
         case Step::kRead: {
           const AwaitedReplies::Taken taken = replies.Take(step.bytes, at);
@@ -146,7 +224,7 @@ TEST(AwaitedReplies, TellsRepliesFromKeysByWhatWasAskedAndWhen) {
 TEST(AwaitedReplies, WidthsAreKnownAsSoonAsTheLastSampleIsMeasured) {
   AwaitedReplies replies;
   const AwaitedReplies::TimePoint start{};
-  replies.AskWidths(start);
+  replies.AskWidths(start, kMarks);
   for (std::size_t i = 0; i + 1 < kReports; ++i)
     EXPECT_FALSE(replies.Take(kProbeAnswer[i], start).widths_changed);
   EXPECT_TRUE(replies.Take(kProbeAnswer[kReports - 1], start).widths_changed);
@@ -166,7 +244,7 @@ TEST(AwaitedReplies, MeasuresNoWayOfDrawingExplainsAreKeptToBeTold) {
   answer[6] = "\x1b[5;4R";
   AwaitedReplies replies;
   const AwaitedReplies::TimePoint start{};
-  replies.AskWidths(start);
+  replies.AskWidths(start, kMarks);
   for (std::string_view reply : answer) EXPECT_TRUE(replies.Take(reply, start).reply);
   EXPECT_EQ(replies.widths().joined, (TerminalWidths::Sequence{false, 6}));
   EXPECT_EQ(replies.widths().flag, TerminalWidths{}.flag);
@@ -178,7 +256,7 @@ TEST(AwaitedReplies, ACutSequenceMayBeAReplyOnlyWhileOneIsDue) {
   AwaitedReplies replies;
   const AwaitedReplies::TimePoint start{};
   EXPECT_FALSE(replies.MayBeReply("\x1b[?6", start));  // nothing asked
-  replies.AskWidths(start);
+  replies.AskWidths(start, kMarks);
   for (std::string_view partial : {"\x1b", "\x1b[", "\x1b[?6", "\x1b[?62;2", "\x1b[5;1", "\x1b[?2027;0$"})
     EXPECT_TRUE(replies.MayBeReply(partial, start + milliseconds(100))) << partial.substr(1);
   for (std::string_view partial : {"\x1bO", "\x1b[1;2\x1b", "\x1b[ ", "\x1b]0;"})
@@ -190,7 +268,7 @@ TEST(AwaitedReplies, ATerminalThatDoesNotReportPositionsIsNotAskedAfterAResize) 
   AwaitedReplies replies;
   const AwaitedReplies::TimePoint start{};
   EXPECT_TRUE(replies.AsksPosition());  // not known yet
-  replies.AskWidths(start);
+  replies.AskWidths(start, kMarks);
   replies.Take(kProbeAnswer[kMode], start);
   replies.Take("\x1b[?1;2c", start);
   EXPECT_FALSE(replies.AsksPosition());

@@ -35,13 +35,16 @@ Timed Resize(int at, std::size_t columns) {
 Timed Stop(int at) { return {at, {.kind = Kind::kStopAsked}}; }
 Timed HangUp(int at) { return {at, {.kind = Kind::kHangUp}}; }
 
-// The whole answer of a terminal to the width probe on `row`: where the row
-// starts, each sample a column wide, the grapheme cluster mode, the fence.
+// The whole answer of a terminal to this run's width probe on `row`: the
+// start mark, each sample a column wide, the end mark, the grapheme cluster
+// mode, the fence.
 std::string ProbeAnswer(int row) {
-  const std::string report = "\x1b[" + std::to_string(row) + ";2R";
-  std::string answer = "\x1b[" + std::to_string(row) + ";1R";
-  for (std::size_t i = 0; i < kWidthSampleCount; ++i) answer += report;
-  return answer + "\x1b[?2027;0$y\x1b[?62;22c";
+  const auto report = [row](std::size_t column) {
+    return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "R";
+  };
+  std::string answer = report(RunProbeMarks().start);
+  for (std::size_t i = 0; i < kWidthSampleCount; ++i) answer += report(2);
+  return answer + report(RunProbeMarks().end) + "\x1b[?2027;0$y\x1b[?62;22c";
 }
 const std::string kProbeAnswer = ProbeAnswer(1);
 

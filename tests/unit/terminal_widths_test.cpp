@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <initializer_list>
+#include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -259,14 +263,21 @@ TEST(TerminalReply, RepliesAreToldFromKeys) {
 TerminalReply CursorAt(std::size_t column) {
   return {TerminalReply::Kind::kCursorPosition, 5, column, 0, 0};
 }
+// A run's marks, and the columns of a whole answer's reports between them.
+const ProbeMarks kMarks{17, 20};
+void TakeReports(WidthProbe& probe, std::initializer_list<std::size_t> samples) {
+  probe.Take(CursorAt(kMarks.start));
+  for (std::size_t column : samples) probe.Take(CursorAt(column));
+  probe.Take(CursorAt(kMarks.end));
+}
 const TerminalReply kFence{TerminalReply::Kind::kDeviceAttributes, 0, 0, 0, 0};
 
 TEST(WidthProbe, TakesItsRepliesUpToTheFenceAndNothingAfter) {
-  WidthProbe probe;
-  EXPECT_TRUE(probe.Take(CursorAt(1)));  // where the samples start
-  for (std::size_t i = 0; i + 1 < kWidthSampleCount; ++i) EXPECT_TRUE(probe.Take(CursorAt(3)));
+  WidthProbe probe(kMarks);
+  EXPECT_TRUE(probe.Take(CursorAt(kMarks.start)));  // before the samples
+  for (std::size_t i = 0; i < kWidthSampleCount; ++i) EXPECT_TRUE(probe.Take(CursorAt(3)));
   EXPECT_FALSE(probe.measured());
-  EXPECT_TRUE(probe.Take(CursorAt(3)));
+  EXPECT_TRUE(probe.Take(CursorAt(kMarks.end)));
   EXPECT_TRUE(probe.measured());
   EXPECT_FALSE(probe.Take(CursorAt(7)));  // a report more is someone else's
   EXPECT_FALSE(probe.answered());
@@ -288,31 +299,34 @@ TEST(WidthProbe, ATerminalThatOnlyAnswersTheFenceKeepsTheDefaults) {
 }
 
 TEST(WidthProbe, ATerminalThatKeepsClustersDrawsFlagsWhole) {
-  WidthProbe probe;
-  for (std::size_t column : {1, 2, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3}) probe.Take(CursorAt(column));
+  WidthProbe probe(kMarks);
+  TakeReports(probe, {2, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3});
   probe.Take({TerminalReply::Kind::kModeReport, 0, 0, 2027, 1});
   probe.Take(kFence);
   EXPECT_EQ(probe.Widths().flag, (TerminalWidths::Sequence{true, 2}));
 }
 
 TEST(WidthProbe, ReportsThatCannotBeItsOwnAreKeys) {
-  WidthProbe probe;
-  // Modified F3 keys read as reports, never of the first column.
+  WidthProbe probe(kMarks);
+  // Modified F3 keys read as reports of row 1, never at a mark's column.
   EXPECT_FALSE(probe.Take({TerminalReply::Kind::kCursorPosition, 1, 2, 0, 0}));
   EXPECT_FALSE(probe.Take({TerminalReply::Kind::kCursorPosition, 1, 8, 0, 0}));
-  EXPECT_TRUE(probe.Take(CursorAt(1)));
-  // The samples are all drawn on the first report's row.
+  EXPECT_FALSE(probe.Take({TerminalReply::Kind::kCursorPosition, 1, 16, 0, 0}));
+  EXPECT_TRUE(probe.Take(CursorAt(kMarks.start)));
+  // The samples are all drawn on the start mark's row.
   EXPECT_FALSE(probe.Take({TerminalReply::Kind::kCursorPosition, 1, 2, 0, 0}));
   for (std::size_t column : {2, 3, 3, 5, 7, 3, 3, 3, 3, 3, 2, 2, 2})
     EXPECT_TRUE(probe.Take(CursorAt(column)));
+  EXPECT_FALSE(probe.Take({TerminalReply::Kind::kCursorPosition, 1, 3, 0, 0}));
+  EXPECT_TRUE(probe.Take(CursorAt(kMarks.end)));
   EXPECT_EQ(probe.Widths().ambiguous, 1u);
   EXPECT_EQ(probe.Widths().joined, (TerminalWidths::Sequence{false, 0}));
 }
 
 TEST(WidthProbe, TellsWhatItMeasuredAndWhatNoWayOfDrawingExplains) {
   // As Vim's terminal: a joiner shown as "<200d>", and a flag in three.
-  WidthProbe probe;
-  for (std::size_t column : {1, 2, 2, 3, 5, 19, 4, 3, 3, 3, 3, 3, 3, 3}) probe.Take(CursorAt(column));
+  WidthProbe probe(kMarks);
+  TakeReports(probe, {2, 2, 3, 5, 19, 4, 3, 3, 3, 3, 3, 3, 3});
   ASSERT_TRUE(probe.measured());
   const MeasuredColumns measured = probe.Measured();
   EXPECT_EQ(measured.joined, 18u);
@@ -324,8 +338,9 @@ TEST(WidthProbe, TellsWhatItMeasuredAndWhatNoWayOfDrawingExplains) {
 }
 
 TEST(WidthProbe, TheRequestDrawsEachSampleFromTheRowStartThenErasesTheRow) {
-  const std::string request = WidthProbe::Request();
-  EXPECT_EQ(request.substr(0, 5), "\r\x1b[6n");  // where the row starts, first
+  const std::string request = WidthProbe::Request(kMarks);
+  // The start mark first, 16 columns right of the row's start.
+  EXPECT_EQ(request.substr(0, 10), "\r\x1b[16C\x1b[6n");
   std::size_t samples = 0;
   for (std::string_view sample : kWidthSamples) {
     const std::string drawn = "\r" + std::string(sample) + "\x1b[6n";
@@ -333,9 +348,26 @@ TEST(WidthProbe, TheRequestDrawsEachSampleFromTheRowStartThenErasesTheRow) {
     ++samples;
   }
   EXPECT_EQ(samples, 13u);
-  // The row is erased before anything else is asked, and the fence is last.
+  // The end mark after the last sample, then the row is erased before
+  // anything else is asked, and the fence is last.
+  const std::string last = "\r" + std::string(kWidthSamples[kWidthSampleCount - 1]) + "\x1b[6n";
+  EXPECT_EQ(request.find("\r\x1b[19C\x1b[6n\r\x1b[K"), request.find(last) + last.size());
   EXPECT_LT(request.rfind("\r\x1b[K"), request.find("\x1b[?2027$p"));
   EXPECT_EQ(request.substr(request.size() - 3), "\x1b[c");
+}
+
+TEST(ProbeMarks, EverySeedPicksColumnsNoKeyHasWithinTheNarrowestTerminal) {
+  std::set<std::pair<std::size_t, std::size_t>> picked;
+  for (std::uint64_t seed = 0; seed < 2000; ++seed) {
+    const ProbeMarks marks = ProbeMarksFrom(seed * 7919);
+    EXPECT_GE(std::min(marks.start, marks.end), 17u) << seed;
+    EXPECT_LE(std::max(marks.start, marks.end), 24u) << seed;
+    picked.insert({marks.start, marks.end});
+  }
+  // Seeds a little apart (runs started one after another) pick every pair.
+  EXPECT_EQ(picked.size(), ProbeMarks::kMarkPairs);
+  EXPECT_EQ(RunProbeMarks(), RunProbeMarks());
+  EXPECT_EQ(WidthProbe::Request(), WidthProbe::Request(RunProbeMarks()));
 }
 
 }  // namespace
