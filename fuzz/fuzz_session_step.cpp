@@ -23,7 +23,6 @@
 
 #include "editor/key_decoder.hpp"
 #include "editor/session_step.hpp"
-#include "editor/terminal_profiles.hpp"
 #include "fuzz_support.hpp"
 #include "screen_checks.hpp"
 
@@ -33,9 +32,6 @@ using ccommit::SessionEvent;
 using ccommit::SessionStep;
 using Kind = SessionEvent::Kind;
 
-// As tmux: erasing a row whole ends the line there, and a resize wraps
-// every line anew.
-const ccommit::TerminalProfile& kTerminal = ccommit::ProfileOf(ccommit::Terminal::kTmux);
 constexpr char kResize = 0x1D;  // Ctrl-]
 constexpr char kTimePasses = 0x1C;  // Ctrl-backslash
 constexpr char kCutRead = 0x1E;  // Ctrl-^
@@ -116,7 +112,8 @@ class Session {
            std::to_string(terminal_.cursor_column() + 1) + "R";
   }
 
-  SessionStep step_{ccommit::TerminalKeys{}, kTerminal.traits};
+  // In tmux, as the test terminal draws.
+  SessionStep step_{ccommit::TerminalKeys{}, ccommit::TerminalEnvironment{.tmux = "/tmp/tmux"}};
   fuzz::VirtualTerminal terminal_;
   std::size_t width_;
   std::size_t height_;

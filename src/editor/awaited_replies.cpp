@@ -23,6 +23,11 @@ AwaitedReplies::Taken AwaitedReplies::Take(std::string_view sequence, TimePoint 
   Taken taken;
   const std::optional<TerminalReply> reply = ParseTerminalReply(sequence);
   if (!reply) return taken;
+  if (probe_ && TakeAnswer(*reply)) {
+    taken.reply = true;
+    taken.answers_changed = true;
+    return taken;
+  }
   if (probe_ && probe_->Take(*reply)) {
     taken.reply = true;
     if (probe_->measured() || probe_->answered()) {
@@ -49,13 +54,29 @@ AwaitedReplies::Taken AwaitedReplies::Take(std::string_view sequence, TimePoint 
   return taken;
 }
 
+bool AwaitedReplies::TakeAnswer(const TerminalReply& reply) {
+  switch (reply.kind) {
+    case TerminalReply::Kind::kTerminalVersion: answers_.version = reply.version; return true;
+    case TerminalReply::Kind::kSecondaryAttributes: answers_.kind = reply.terminal_kind; return true;
+    default: return false;
+  }
+}
+
 bool AwaitedReplies::MayBeReply(std::string_view partial, TimePoint now) const {
   if (!Due(now) || partial.empty() || partial[0] != '\x1b') return false;
   if (partial.size() == 1) return true;
+  if (partial[1] == 'P') {
+    // The terminal's version: printable text, and the ESC of its end.
+    for (std::size_t i = 2; i < partial.size(); ++i) {
+      const char c = partial[i];
+      if (!((c >= 0x20 && c <= 0x7E) || (c == '\x1b' && i + 1 == partial.size()))) return false;
+    }
+    return true;
+  }
   if (partial[1] != '[') return false;
   // What replies are made of before their final byte.
   for (const char c : partial.substr(2))
-    if (!((c >= '0' && c <= '9') || c == ';' || c == '?' || c == '$')) return false;
+    if (!((c >= '0' && c <= '9') || c == ';' || c == '?' || c == '$' || c == '>')) return false;
   return true;
 }
 

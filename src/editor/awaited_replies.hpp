@@ -8,6 +8,7 @@
 
 #include "editor/line_layout.hpp"
 #include "editor/probe_marks.hpp"
+#include "editor/terminal_profiles.hpp"
 #include "editor/terminal_widths.hpp"
 #include "editor/width_probe.hpp"
 
@@ -46,6 +47,7 @@ class AwaitedReplies {
     // The cursor position that the last position request asked for, counted
     // from 0, once its reply is in.
     std::optional<ScreenPoint> position;
+    bool answers_changed = false;  // answers() tells more than before
   };
   // Takes the whole escape sequence `sequence`, read at `now`.
   Taken Take(std::string_view sequence, TimePoint now);
@@ -66,10 +68,14 @@ class AwaitedReplies {
   // What the probe measured so far, and which of its measures no way of
   // drawing explains (their classes keep the defaults in widths()).
   const MeasuredColumns& measured() const { return measured_; }
+  // What the terminal said it is, in answer to the probe.
+  const TerminalAnswers& answers() const { return answers_; }
   const std::vector<UnexplainedMeasure>& unexplained() const { return unexplained_; }
 
  private:
   void Forget(TimePoint now);
+  // Takes what the terminal says it is; false for any other reply.
+  bool TakeAnswer(const TerminalReply& reply);
   bool ProbeDue(TimePoint now) const { return probe_ && now < probe_until_; }
   bool PositionsDue(TimePoint now) const { return !positions_.empty() && now < positions_.back(); }
 
@@ -79,6 +85,7 @@ class AwaitedReplies {
   TerminalWidths widths_;
   MeasuredColumns measured_;
   std::vector<UnexplainedMeasure> unexplained_;
+  TerminalAnswers answers_;
   bool reports_positions_ = true;
 };
 

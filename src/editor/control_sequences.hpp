@@ -34,6 +34,14 @@ inline constexpr std::string_view kGraphemeClusterModeRequest = "\x1b[?2027$p";
 // terminal answers it, and in order: its answer fences the requests
 // written before it.
 inline constexpr std::string_view kDeviceAttributesRequest = "\x1b[c";
+// XTVERSION (the terminal's name and version), answered by DCS > | text ST:
+// "tmux 3.3a", "XTerm(379)", "kitty(0.26.5)", "libvterm(0.3)". A terminal
+// that does not know it ignores it, as it does any CSI it does not know.
+inline constexpr std::string_view kTerminalVersionRequest = "\x1b[>0q";
+// DA2 (secondary device attributes), answered by ESC [ > kind ; version ;
+// ... c: the kind tells some terminals (tmux 84, GNU screen 83,
+// rxvt-unicode 85, VTE 61), many others share 0 or 1.
+inline constexpr std::string_view kSecondaryAttributesRequest = "\x1b[>c";
 
 // Erasing. None of these moves the cursor.
 

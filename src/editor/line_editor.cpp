@@ -72,7 +72,7 @@ struct LineEditor::Session {
         out(output),
         signals(in_fd, saved),
         mode(in_fd, saved),
-        step(TerminalKeysOf(saved), CurrentTerminalTraits()) {}
+        step(TerminalKeysOf(saved), CurrentTerminalEnvironment()) {}
 
   EditedAnswer ReadLine(std::string_view prompt);
   // Asks the terminal how wide it draws, once, before the first prompt

@@ -44,6 +44,8 @@ class ScreenPainter {
   // The terminal draws characters as `widths` says: when that changes the
   // layout, draws the prompt and answer again from where the prompt starts.
   std::string SetWidths(const EditBuffer& buffer, const TerminalWidths& widths);
+  // The terminal is known to draw as `traits` say, from what is drawn next.
+  void SetTraits(const TerminalTraits& traits) { cursor_.set_traits(traits); }
   // Clears the screen and draws the prompt and answer from its top (Ctrl-L);
   // for a terminal of `width` columns and `height` rows, when given (a
   // resize not drawn yet).

@@ -152,6 +152,12 @@ bool SessionStep::TakeReply(Result& result, std::size_t length, TimePoint now) {
   if (!reply.reply) return false;
   replies_changed_ = true;
   unread_.erase(0, length);
+  if (reply.answers_changed) {
+    // The terminal said what it is: that, not the environment, tells how it
+    // draws.
+    traits_ = TraitsFor(replies_.answers(), environment_);
+    painter_->SetTraits(traits_);
+  }
   if (reply.widths_changed) Show(result, painter_->SetWidths(buffer_, replies_.widths()));
   if (reply.position && deadlines_.IsSet(SessionDeadlines::kResizeReport))
     SettleResize(result, reply.position);

@@ -67,8 +67,9 @@ class SessionStep {
     std::optional<EditedAnswer> answer;
   };
 
-  SessionStep(const TerminalKeys& keys, const TerminalTraits& traits)
-      : keys_(keys), traits_(traits) {}
+  // `environment` tells the terminal until it answers for itself.
+  SessionStep(const TerminalKeys& keys, const TerminalEnvironment& environment)
+      : keys_(keys), environment_(environment), traits_(TraitsOf(environment)) {}
 
   // The width probe was written, at `now`.
   void WidthsAsked(TimePoint now);
@@ -86,6 +87,8 @@ class SessionStep {
   // A Ctrl-Z came that the tool has not stopped for yet.
   bool stop_due() const { return stop_due_; }
   const AwaitedReplies& replies() const { return replies_; }
+  // What the terminal is taken to draw differently.
+  const TerminalTraits& traits() const { return traits_; }
   // The answer as edited so far, and whether its drawing waits for the
   // terminal to report where a resize left the cursor.
   const EditBuffer& answer() const { return buffer_; }
@@ -110,6 +113,7 @@ class SessionStep {
   void Close(Result& result, TimePoint now);
 
   TerminalKeys keys_;
+  TerminalEnvironment environment_;
   TerminalTraits traits_;
   AwaitedReplies replies_;
   SessionDeadlines deadlines_;

@@ -21,12 +21,15 @@ constexpr std::array kProfiles{
         .terminal = Terminal::kXterm,
         .name = "xterm",
         .signs = {{{.variable = Variable::kXtermVersion}}},
+        .version_prefix = "XTerm(",
     },
     TerminalProfile{
         .terminal = Terminal::kVte,
         .name = "VTE",
         .signs = {{{.variable = Variable::kVteVersion}}},
         .behaviour = {.reflow = Reflow::kAllLines},
+        .version_prefix = "VTE(",
+        .secondary_kind = 61,
         .emulator_configurations = "vte:ambiguous1 vte:ambiguous2",
     },
     // Its hosts (editors, browsers) set nothing in common.
@@ -44,6 +47,8 @@ constexpr std::array kProfiles{
         .behaviour = {.reflow = Reflow::kAllLines,
                       .erase_ends_line = true,
                       .erased_screen_kept = true},
+        .version_prefix = "tmux ",
+        .secondary_kind = 84,
         .emulator_configurations = "tmux:default",
     },
     TerminalProfile{
@@ -54,6 +59,7 @@ constexpr std::array kProfiles{
         .behaviour = {.reflow = Reflow::kAllLines,
                       .cursor_after_full_row_below = true,
                       .deleted_rows_kept = true},
+        .secondary_kind = 83,
         .emulator_configurations = "screen:cjkwidth-off screen:cjkwidth-on",
     },
     TerminalProfile{
@@ -62,6 +68,7 @@ constexpr std::array kProfiles{
         .signs = {{{.variable = Variable::kTerm, .match = Match::kPrefix, .text = "rxvt-unicode"}}},
         .traits = {.deleted_rows_kept = true},
         .behaviour = {.holds_end_cell = true, .deleted_rows_kept = true},
+        .secondary_kind = 85,
         .emulator_configurations = "urxvt:default",
     },
     TerminalProfile{
@@ -71,6 +78,7 @@ constexpr std::array kProfiles{
                    {.variable = Variable::kKittyWindowId}}},
         .traits = {.shifting = Shifting::kNarrowOnly},
         .behaviour = {.reflow = Reflow::kAllLines, .shift_damages_wide = true},
+        .version_prefix = "kitty(",
     },
     TerminalProfile{
         .terminal = Terminal::kVimTerminal,
@@ -78,6 +86,7 @@ constexpr std::array kProfiles{
         .signs = {{{.variable = Variable::kVimTerminal}}},
         .traits = {.shifting = Shifting::kNarrowOnly, .deleted_rows_kept = true},
         .behaviour = {.shift_damages_wide = true, .deleted_rows_kept = true},
+        .version_prefix = "libvterm(",
         .emulator_configurations = "vim:default",
     },
     TerminalProfile{
@@ -86,6 +95,7 @@ constexpr std::array kProfiles{
         .signs = {{{.variable = Variable::kNvim}}},
         .traits = {.deleted_rows_kept = true},
         .behaviour = kLibvterm,
+        .version_prefix = "libvterm(",
         .emulator_configurations = "nvim:default",
     },
     TerminalProfile{
@@ -105,6 +115,7 @@ constexpr std::array kProfiles{
         .signs = {{{.variable = Variable::kInsideEmacs, .match = Match::kEquals, .text = "vterm"}}},
         .traits = {.deleted_rows_kept = true},
         .behaviour = kLibvterm,
+        .version_prefix = "libvterm(",
     },
 };
 
@@ -156,6 +167,28 @@ bool IsToldBy(const TerminalProfile& profile, const TerminalEnvironment& environ
   for (const TerminalSign& sign : profile.signs)
     if (Shows(sign, environment)) return true;
   return false;
+}
+
+std::optional<Terminal> TerminalAnswering(const TerminalAnswers& answers,
+                                          const TerminalEnvironment& environment) {
+  if (answers.kind && *answers.kind != 0)
+    for (const TerminalProfile& profile : kProfiles)
+      if (profile.secondary_kind == *answers.kind) return profile.terminal;
+  if (!answers.version) return std::nullopt;
+  std::optional<Terminal> first;
+  for (const TerminalProfile& profile : kProfiles) {
+    if (profile.version_prefix.empty() || !answers.version->starts_with(profile.version_prefix))
+      continue;
+    if (IsToldBy(profile, environment)) return profile.terminal;
+    if (!first) first = profile.terminal;
+  }
+  return first ? *first : Terminal::kDefault;
+}
+
+TerminalTraits TraitsFor(const TerminalAnswers& answers, const TerminalEnvironment& environment) {
+  if (const std::optional<Terminal> terminal = TerminalAnswering(answers, environment))
+    return ProfileOf(*terminal).traits;
+  return TraitsOf(environment);
 }
 
 }  // namespace ccommit

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
 #include <span>
 #include <string_view>
 
@@ -90,10 +93,35 @@ struct TerminalProfile {
   std::array<TerminalSign, 2> signs = {};
   TerminalTraits traits = {};
   TerminalBehaviour behaviour = {};
+  // What the terminal answers for itself: the start of its answer to
+  // XTVERSION, and its kind in the answer to DA2 where that is its own (0
+  // where others answer the same).
+  std::string_view version_prefix = {};
+  std::size_t secondary_kind = 0;
   // EMULATOR:CONFIGURATION entries, as tests/emulators/CMakeLists.txt lists
   // them, separated by spaces; empty when none runs there.
   std::string_view emulator_configurations = {};
 };
+
+// What the terminal said it is, when asked (XTVERSION and DA2).
+struct TerminalAnswers {
+  std::optional<std::string> version;  // "tmux 3.3a"
+  std::optional<std::size_t> kind;     // the first number of DA2's answer
+  bool operator==(const TerminalAnswers&) const = default;
+};
+
+// The terminal that `answers` tell, where they tell one: by its own DA2
+// kind first (a multiplexer answers DA2 itself, where it may pass XTVERSION
+// on to the terminal outside), then by its version, `environment` choosing
+// among the terminals that answer alike (libvterm's); the default for a
+// version the editor does not know. None where the answers tell nothing:
+// the environment then decides.
+std::optional<Terminal> TerminalAnswering(const TerminalAnswers& answers,
+                                          const TerminalEnvironment& environment);
+// The traits to draw with: those of the terminal that answered, whatever
+// the environment, inherited from an outer terminal, names; else the
+// environment's.
+TerminalTraits TraitsFor(const TerminalAnswers& answers, const TerminalEnvironment& environment);
 
 // Every profile, the default first, in the order of `Terminal`.
 std::span<const TerminalProfile> TerminalProfiles();

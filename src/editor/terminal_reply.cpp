@@ -8,6 +8,9 @@
 namespace ccommit {
 namespace {
 
+// DCS > |: how the answer to XTVERSION begins.
+constexpr std::string_view kTerminalVersionReplyStart = "\x1bP>|";
+
 // Reads a decimal number at `i`, moving past it; nothing when there is none
 // or it is absurdly long.
 std::optional<std::size_t> Number(std::string_view text, std::size_t& i) {
@@ -34,13 +37,42 @@ std::optional<std::pair<std::size_t, std::size_t>> TwoNumbersThen(std::string_vi
   return std::make_pair(*first, *second);
 }
 
+// DCS > | text ST, the answer to XTVERSION: the text of printable ASCII,
+// at most kMaxTerminalVersion bytes.
+std::optional<TerminalReply> ParseTerminalVersion(std::string_view sequence) {
+  constexpr std::string_view kStringTerminator = "\x1b\\";
+  constexpr std::size_t kMaxTerminalVersion = 80;
+  if (!sequence.ends_with(kStringTerminator)) return std::nullopt;
+  const std::string_view text = sequence.substr(
+      kTerminalVersionReplyStart.size(),
+      sequence.size() - kTerminalVersionReplyStart.size() - kStringTerminator.size());
+  if (text.empty() || text.size() > kMaxTerminalVersion) return std::nullopt;
+  for (const char c : text)
+    if (c < 0x20 || c > 0x7E) return std::nullopt;
+  TerminalReply reply;
+  reply.kind = TerminalReply::Kind::kTerminalVersion;
+  reply.version = std::string(text);
+  return reply;
+}
+
 }  // namespace
 
 std::optional<TerminalReply> ParseTerminalReply(std::string_view sequence) {
+  if (sequence.starts_with(kTerminalVersionReplyStart)) return ParseTerminalVersion(sequence);
   if (sequence.size() < 4 || !sequence.starts_with(kControlSequenceIntroducer))
     return std::nullopt;
   const std::string_view body = sequence.substr(kControlSequenceIntroducer.size());
   TerminalReply reply;
+  if (body[0] == '>' && body.back() == 'c') {
+    std::size_t i = 1;
+    const std::optional<std::size_t> kind = Number(body, i);
+    for (std::size_t j = i; j + 1 < body.size(); ++j)
+      if (!((body[j] >= '0' && body[j] <= '9') || body[j] == ';')) return std::nullopt;
+    if (!kind || (i + 1 < body.size() && body[i] != ';')) return std::nullopt;
+    reply.kind = TerminalReply::Kind::kSecondaryAttributes;
+    reply.terminal_kind = *kind;
+    return reply;
+  }
   if (body[0] == '?') {
     if (body.back() == 'c') {
       for (std::size_t i = 1; i + 1 < body.size(); ++i)

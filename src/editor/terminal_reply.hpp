@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace ccommit {
@@ -12,12 +13,16 @@ struct TerminalReply {
     kCursorPosition,    // CPR: ESC [ row ; column R
     kDeviceAttributes,  // the answer to DA1: ESC [ ? ... c
     kModeReport,        // DECRPM: ESC [ ? mode ; value $ y
+    kSecondaryAttributes,  // the answer to DA2: ESC [ > kind ; ... c
+    kTerminalVersion,      // the answer to XTVERSION: DCS > | text ST
   };
   Kind kind = Kind::kDeviceAttributes;
   std::size_t row = 0;     // of a cursor position, counted from 1
   std::size_t column = 0;  // of a cursor position, counted from 1
   std::size_t mode = 0;    // of a mode report
   std::size_t value = 0;   // of a mode report: 0 unknown, 1 set, 2 reset, 3 always set, 4 always reset
+  std::size_t terminal_kind = 0;  // of secondary device attributes
+  std::string version;            // of a terminal version: "tmux 3.3a"
 };
 
 // The reply that the whole escape sequence `sequence` is, if it is one. A

@@ -33,9 +33,11 @@ TerminalTraits TraitsOf(const TerminalEnvironment& environment) {
   return traits;
 }
 
-TerminalTraits CurrentTerminalTraits() {
+TerminalTraits CurrentTerminalTraits() { return TraitsOf(CurrentTerminalEnvironment()); }
+
+TerminalEnvironment CurrentTerminalEnvironment() {
   const char* nvim = std::getenv("NVIM");
-  return TraitsOf({.term = std::getenv("TERM"),
+  return {.term = std::getenv("TERM"),
                    .kitty_window_id = std::getenv("KITTY_WINDOW_ID"),
                    .vim_terminal = std::getenv("VIM_TERMINAL"),
                    .inside_emacs = std::getenv("INSIDE_EMACS"),
@@ -43,7 +45,7 @@ TerminalTraits CurrentTerminalTraits() {
                    .nvim = nvim ? nvim : std::getenv("NVIM_LISTEN_ADDRESS"),
                    .tmux = std::getenv("TMUX"),
                    .vte_version = std::getenv("VTE_VERSION"),
-                   .xterm_version = std::getenv("XTERM_VERSION")});
+                   .xterm_version = std::getenv("XTERM_VERSION")};
 }
 
 }  // namespace ccommit

@@ -40,5 +40,7 @@ TerminalTraits TraitsOf(const TerminalEnvironment& environment);
 
 // The traits of the terminal that this process runs in.
 TerminalTraits CurrentTerminalTraits();
+// The variables of this process's environment that tell the terminal.
+TerminalEnvironment CurrentTerminalEnvironment();
 
 }  // namespace ccommit

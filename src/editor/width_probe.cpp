@@ -34,6 +34,10 @@ std::string WidthProbe::Request(const ProbeMarks& marks) {
   out += '\r';
   out += kEraseToEndOfLine;
   out += kGraphemeClusterModeRequest;
+  // What the terminal is, before the fence: the terminal answers for
+  // itself, as its environment, inherited, may not.
+  out += kTerminalVersionRequest;
+  out += kSecondaryAttributesRequest;
   out += kDeviceAttributesRequest;
   return out;
 }
@@ -48,6 +52,9 @@ bool WidthProbe::Take(const TerminalReply& reply) {
       if (measured()) cluster_mode_ = reply.value;
       return true;
     case TerminalReply::Kind::kDeviceAttributes: return TakeFence();
+    case TerminalReply::Kind::kSecondaryAttributes:
+    case TerminalReply::Kind::kTerminalVersion:
+      return false;  // what the terminal is: not a measure
   }
   return false;
 }

@@ -113,7 +113,7 @@ class Driver {
     Begin();
   }
 
-  SessionStep step_{TerminalKeys{.end_of_file = 4}, TerminalTraits{}};
+  SessionStep step_{TerminalKeys{.end_of_file = 4}, TerminalEnvironment{}};
   testing_support::VirtualTerminal terminal_{kSize.columns, kSize.rows};
   std::optional<SessionStep::TimePoint> deadline_;
   std::vector<std::string> trace_;
@@ -199,7 +199,7 @@ TEST(SessionStep, ReplyCutAcrossReadsIsWaitedForAsLongAsTheReply) {
 }
 
 TEST(SessionStep, AfterTheLastAnswerTakesTheRepliesAndDropsTheKeys) {
-  SessionStep step(TerminalKeys{}, TerminalTraits{});
+  SessionStep step(TerminalKeys{}, TerminalEnvironment{});
   const SessionStep::TimePoint start{};
   step.WidthsAsked(start);
   step.BeginAnswer(kPrompt, kSize);
@@ -212,6 +212,26 @@ TEST(SessionStep, AfterTheLastAnswerTakesTheRepliesAndDropsTheKeys) {
   step.TakeAfterLastAnswer(after.substr(9), start + milliseconds(20));
   EXPECT_FALSE(step.RepliesDueUntil(start + milliseconds(20)));
   EXPECT_EQ(step.replies().widths().wide_pictograph, 1u);
+}
+
+}  // namespace
+}  // namespace ccommit
+
+namespace ccommit {
+namespace {
+
+// A terminal that answers what it is is drawn for as that terminal, not as
+// the environment it inherited says: tmux started inside Emacs term.
+TEST(SessionStep, TheTerminalsAnswerDecidesItsTraits) {
+  const SessionStep::TimePoint start{};
+  SessionStep step(TerminalKeys{}, TerminalEnvironment{.inside_emacs = "28.2,term:0.96"});
+  step.WidthsAsked(start);
+  step.BeginAnswer(kPrompt, kSize);
+  EXPECT_TRUE(step.traits().rows_wrapped_apart);
+  const std::string answer = "\x1bP>|tmux 3.3a\x1b\\\x1b[>84;0;0c";
+  step.Feed({.kind = Kind::kBytes, .bytes = answer}, start + milliseconds(20));
+  EXPECT_FALSE(step.traits().rows_wrapped_apart);
+  EXPECT_EQ(step.answer().text(), "");  // nothing of the answers is text
 }
 
 }  // namespace

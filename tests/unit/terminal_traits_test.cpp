@@ -122,3 +122,56 @@ TEST(TerminalProfiles, TraitsAnswerTheBehaviour) {
 
 }  // namespace
 }  // namespace ccommit
+
+namespace ccommit {
+namespace {
+
+// A terminal that answers for itself is known by its answer, whatever the
+// environment it inherited says; the environment decides only where the
+// answers leave a choice, or where nothing answered.
+struct AnswersCase {
+  const char* name;
+  TerminalAnswers answers;
+  TerminalEnvironment environment;
+  std::optional<Terminal> terminal;
+};
+
+const TerminalEnvironment kInsideEmacsTerm{.term = "xterm-256color",
+                                           .inside_emacs = "28.2,term:0.96"};
+
+const AnswersCase kAnswersCases[] = {
+    {"tmux started inside Emacs term", {"tmux 3.3a", 84}, kInsideEmacsTerm, Terminal::kTmux},
+    {"tmux's version alone", {"tmux 3.3a", std::nullopt}, kInsideEmacsTerm, Terminal::kTmux},
+    {"tmux's kind alone", {std::nullopt, 84}, {.sty = "1.pts"}, Terminal::kTmux},
+    {"xterm started from an Emacs shell", {"XTerm(379)", 41}, kInsideEmacsTerm, Terminal::kXterm},
+    {"GNU screen in xterm: its own kind tells, not the version passed on",
+     {"XTerm(379)", 83}, {}, Terminal::kGnuScreen},
+    {"ssh from kitty into tmux", {"tmux 3.4", 84}, {.kitty_window_id = "3"}, Terminal::kTmux},
+    {"kitty", {"kitty(0.26.5)", 1}, {}, Terminal::kKitty},
+    {"VTE by its kind", {std::nullopt, 61}, {}, Terminal::kVte},
+    {"rxvt-unicode by its kind", {std::nullopt, 85}, {}, Terminal::kRxvtUnicode},
+    {"libvterm in Vim", {"libvterm(0.3)", 0}, {.vim_terminal = "900"}, Terminal::kVimTerminal},
+    {"libvterm in neovim", {"libvterm(0.3)", 0}, {.nvim = "/run/nvim"}, Terminal::kNeovimTerminal},
+    {"libvterm in Emacs vterm", {"libvterm(0.3)", 0}, {.inside_emacs = "vterm"},
+     Terminal::kEmacsVterm},
+    {"a terminal the editor does not know", {"WezTerm 20240203", 1}, kInsideEmacsTerm,
+     Terminal::kDefault},
+    {"a kind shared by many: the environment decides", {std::nullopt, 1}, kInsideEmacsTerm,
+     std::nullopt},
+    {"nothing answered (Emacs term)", {}, kInsideEmacsTerm, std::nullopt},
+};
+
+TEST(TerminalAnswers, TellTheTerminalBeforeTheEnvironment) {
+  for (const AnswersCase& c : kAnswersCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(TerminalAnswering(c.answers, c.environment), c.terminal);
+    EXPECT_EQ(TraitsFor(c.answers, c.environment),
+              c.terminal ? ProfileOf(*c.terminal).traits : TraitsOf(c.environment));
+  }
+  // tmux inside Emacs term is drawn for as tmux: its rows are joined.
+  EXPECT_FALSE(TraitsFor({"tmux 3.3a", 84}, kInsideEmacsTerm).rows_wrapped_apart);
+  EXPECT_TRUE(TraitsFor({}, kInsideEmacsTerm).rows_wrapped_apart);
+}
+
+}  // namespace
+}  // namespace ccommit

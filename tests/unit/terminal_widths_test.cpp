@@ -19,6 +19,18 @@
 namespace ccommit {
 namespace {
 
+// A reply of `kind` with the numbers that position and mode replies carry.
+TerminalReply ReplyOf(TerminalReply::Kind kind, std::size_t row, std::size_t column,
+                      std::size_t mode, std::size_t value) {
+  TerminalReply reply;
+  reply.kind = kind;
+  reply.row = row;
+  reply.column = column;
+  reply.mode = mode;
+  reply.value = value;
+  return reply;
+}
+
 // The columns of each run of cells a grapheme is drawn in.
 std::vector<std::size_t> RunWidths(const TerminalWidths& widths, std::string_view text) {
   const Grapheme g = NextGrapheme(text, 0);
@@ -243,7 +255,15 @@ TEST(TerminalReply, RepliesAreToldFromKeys) {
       {"\x1b[3~", std::nullopt, 0, 0},
       {"\x1b[12R", std::nullopt, 0, 0},
       {"\x1b[1;5D", std::nullopt, 0, 0},
-      {"\x1b[>0;276;0c", std::nullopt, 0, 0},
+      {"\x1b[>0;276;0c", K::kSecondaryAttributes, 0, 0},
+      {"\x1b[>84;0;0c", K::kSecondaryAttributes, 84, 0},
+      {"\x1b[>85c", K::kSecondaryAttributes, 85, 0},
+      {"\x1b[>c", std::nullopt, 0, 0},
+      {"\x1b[>1;x;0c", std::nullopt, 0, 0},
+      {"\x1bP>|tmux 3.3a\x1b\\", K::kTerminalVersion, 0, 0},
+      {"\x1bP>|\x1b\\", std::nullopt, 0, 0},
+      {"\x1bP>|tmux\x07" "3.3a\x1b\\", std::nullopt, 0, 0},
+      {"\x1bP1$r0m\x1b\\", std::nullopt, 0, 0},
       {"\x1b[?2027$y", std::nullopt, 0, 0},
       {"\x1b[99999999;1R", std::nullopt, 0, 0},
   };
@@ -255,13 +275,18 @@ TEST(TerminalReply, RepliesAreToldFromKeys) {
     EXPECT_EQ(reply->kind, *c.kind);
     const auto numbers = reply->kind == K::kCursorPosition ? std::make_pair(reply->row, reply->column)
                          : reply->kind == K::kModeReport  ? std::make_pair(reply->mode, reply->value)
+                         : reply->kind == K::kSecondaryAttributes
+                             ? std::make_pair(reply->terminal_kind, std::size_t{0})
                                                           : std::make_pair(std::size_t{0}, std::size_t{0});
     EXPECT_EQ(numbers, std::make_pair(c.first, c.second));
+    if (reply->kind == K::kTerminalVersion) {
+      EXPECT_EQ(reply->version, "tmux 3.3a");
+    }
   }
 }
 
 TerminalReply CursorAt(std::size_t column) {
-  return {TerminalReply::Kind::kCursorPosition, 5, column, 0, 0};
+  return ReplyOf(TerminalReply::Kind::kCursorPosition, 5, column, 0, 0);
 }
 // A run's marks, and the columns of a whole answer's reports between them.
 const ProbeMarks kMarks{17, 20};
@@ -270,7 +295,7 @@ void TakeReports(WidthProbe& probe, std::initializer_list<std::size_t> samples) 
   for (std::size_t column : samples) probe.Take(CursorAt(column));
   probe.Take(CursorAt(kMarks.end));
 }
-const TerminalReply kFence{TerminalReply::Kind::kDeviceAttributes, 0, 0, 0, 0};
+const TerminalReply kFence = ReplyOf(TerminalReply::Kind::kDeviceAttributes, 0, 0, 0, 0);
 
 TEST(WidthProbe, TakesItsRepliesUpToTheFenceAndNothingAfter) {
   WidthProbe probe(kMarks);
@@ -281,7 +306,7 @@ TEST(WidthProbe, TakesItsRepliesUpToTheFenceAndNothingAfter) {
   EXPECT_TRUE(probe.measured());
   EXPECT_FALSE(probe.Take(CursorAt(7)));  // a report more is someone else's
   EXPECT_FALSE(probe.answered());
-  EXPECT_TRUE(probe.Take({TerminalReply::Kind::kModeReport, 0, 0, 2027, 4}));
+  EXPECT_TRUE(probe.Take(ReplyOf(TerminalReply::Kind::kModeReport, 0, 0, 2027, 4)));
   EXPECT_TRUE(probe.Take(kFence));
   EXPECT_TRUE(probe.answered());
   EXPECT_FALSE(probe.Take(kFence));
@@ -301,7 +326,7 @@ TEST(WidthProbe, ATerminalThatOnlyAnswersTheFenceKeepsTheDefaults) {
 TEST(WidthProbe, ATerminalThatKeepsClustersDrawsFlagsWhole) {
   WidthProbe probe(kMarks);
   TakeReports(probe, {2, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3});
-  probe.Take({TerminalReply::Kind::kModeReport, 0, 0, 2027, 1});
+  probe.Take(ReplyOf(TerminalReply::Kind::kModeReport, 0, 0, 2027, 1));
   probe.Take(kFence);
   EXPECT_EQ(probe.Widths().flag, (TerminalWidths::Sequence{true, 2}));
 }
@@ -309,15 +334,15 @@ TEST(WidthProbe, ATerminalThatKeepsClustersDrawsFlagsWhole) {
 TEST(WidthProbe, ReportsThatCannotBeItsOwnAreKeys) {
   WidthProbe probe(kMarks);
   // Modified F3 keys read as reports of row 1, never at a mark's column.
-  EXPECT_FALSE(probe.Take({TerminalReply::Kind::kCursorPosition, 1, 2, 0, 0}));
-  EXPECT_FALSE(probe.Take({TerminalReply::Kind::kCursorPosition, 1, 8, 0, 0}));
-  EXPECT_FALSE(probe.Take({TerminalReply::Kind::kCursorPosition, 1, 16, 0, 0}));
+  EXPECT_FALSE(probe.Take(ReplyOf(TerminalReply::Kind::kCursorPosition, 1, 2, 0, 0)));
+  EXPECT_FALSE(probe.Take(ReplyOf(TerminalReply::Kind::kCursorPosition, 1, 8, 0, 0)));
+  EXPECT_FALSE(probe.Take(ReplyOf(TerminalReply::Kind::kCursorPosition, 1, 16, 0, 0)));
   EXPECT_TRUE(probe.Take(CursorAt(kMarks.start)));
   // The samples are all drawn on the start mark's row.
-  EXPECT_FALSE(probe.Take({TerminalReply::Kind::kCursorPosition, 1, 2, 0, 0}));
+  EXPECT_FALSE(probe.Take(ReplyOf(TerminalReply::Kind::kCursorPosition, 1, 2, 0, 0)));
   for (std::size_t column : {2, 3, 3, 5, 7, 3, 3, 3, 3, 3, 2, 2, 2})
     EXPECT_TRUE(probe.Take(CursorAt(column)));
-  EXPECT_FALSE(probe.Take({TerminalReply::Kind::kCursorPosition, 1, 3, 0, 0}));
+  EXPECT_FALSE(probe.Take(ReplyOf(TerminalReply::Kind::kCursorPosition, 1, 3, 0, 0)));
   EXPECT_TRUE(probe.Take(CursorAt(kMarks.end)));
   EXPECT_EQ(probe.Widths().ambiguous, 1u);
   EXPECT_EQ(probe.Widths().joined, (TerminalWidths::Sequence{false, 0}));
