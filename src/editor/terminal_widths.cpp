@@ -30,12 +30,23 @@ CodePoints Decode(std::string_view bytes) {
   return cps;
 }
 
-// The columns of a wide pictograph: by the Unicode version that added it.
+// Unicode 5.0: the oldest width tables terminals draw by (Markus Kuhn's
+// wcwidth, which xterm.js's own table is) are of it.
+constexpr UnicodeVersion kOldestWidthTable{5, 0};
+
+// The columns of a wide pictograph: by the Unicode version that made it
+// wide. One wide since the oldest tables (a CJK symbol, 〰 ㊗) is wide in
+// every terminal. One made wide by 9.0 along with the emoji of before (😀),
+// or wide since a version between (🈂, 6.0, narrow where the table is
+// older), is drawn as 😀; one added since, as its version's sample.
 std::size_t PictographColumns(const TerminalWidths& widths, char32_t c) {
-  if (const std::optional<UnicodeVersion> age = WidePictographAge(c)) {
-    for (std::size_t i = kPictographVersionCount; i-- > 0;)
-      if (*age >= kPictographVersions[i]) return widths.added_pictograph[i];
-  }
+  const std::optional<UnicodeVersion> added = WidePictographAge(c);
+  const std::optional<UnicodeVersion> wide_since = WidePictographWideSince(c);
+  if (!added || !wide_since) return widths.wide_pictograph;
+  if (*wide_since <= kOldestWidthTable) return 2;
+  if (*added < kPictographVersions[0]) return widths.wide_pictograph;
+  for (std::size_t i = kPictographVersionCount; i-- > 0;)
+    if (*wide_since >= kPictographVersions[i]) return widths.added_pictograph[i];
   return widths.wide_pictograph;
 }
 

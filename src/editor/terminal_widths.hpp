@@ -12,11 +12,13 @@
 
 namespace ccommit {
 
-// The Unicode versions that added wide pictographs, from 9.0 on, oldest
+// The Unicode versions that made pictographs wide, from 9.0 on, oldest
 // first. A terminal draws a pictograph at the width of the version its
-// width table was built from: one added after that version is one column
-// there. Before 9.0 emoji were narrow (9.0 made the older ones wide along
-// with its own), so a table older than 9.0 draws every emoji in one column.
+// width table was built from: one not yet wide in that version is one
+// column there. Before 9.0 emoji were narrow (9.0 made the older ones wide
+// along with its own), so a table older than 9.0 draws every emoji in one
+// column; but the CJK symbols among the pictographs (〰 〽 ㊗ ㊙) were wide
+// long before, and are two columns in every table.
 inline constexpr UnicodeVersion kPictographVersions[] = {{9, 0},  {10, 0}, {11, 0}, {12, 0},
                                                          {13, 0}, {14, 0}, {15, 0}};
 inline constexpr std::size_t kPictographVersionCount = std::size(kPictographVersions);
@@ -42,7 +44,9 @@ struct TerminalWidths {
 
   std::size_t ambiguous = 1;          // East Asian ambiguous characters (“ … —)
   std::size_t selected_emoji = 1;     // a narrow pictograph with VS16 (❤️)
-  std::size_t wide_pictograph = 2;    // a wide pictograph added before Unicode 9.0 (😀)
+  // A pictograph added before Unicode 9.0 that 9.0 made wide (😀); not the
+  // CJK symbols wide before it (〰), which every terminal draws in two.
+  std::size_t wide_pictograph = 2;
   // A wide pictograph added in each of kPictographVersions (🤣 in 9.0 ...
   // 🫨 in 15.0): two columns where the terminal's width table knows it, one
   // where it is older.

@@ -14,11 +14,16 @@ struct UnicodeVersion {
 };
 
 // The Unicode version that added `c`, when it is a pictograph (or an emoji
-// skin-tone modifier) that is East Asian Wide: one that terminals whose
-// width table is of that version or later draw in two columns, and older
-// ones, which do not know it, in one. Nothing for any other code point.
-// From Unicode's own data, in a table that scripts/generate-pictograph-ages
-// writes.
+// skin-tone modifier) that is East Asian Wide. Nothing for any other code
+// point. From Unicode's own data, in a table that
+// scripts/generate-pictograph-ages writes.
 std::optional<UnicodeVersion> WidePictographAge(char32_t c);
+
+// The Unicode version that made `c` East Asian Wide, for the same code
+// points: the one that decides its width, as terminals whose width table is
+// of that version or later draw it in two columns, and older ones in one.
+// Unicode 9.0 made the emoji wide (😀, added in 6.1); the CJK symbols among
+// the pictographs (〰 ㊗) have been wide since they were added.
+std::optional<UnicodeVersion> WidePictographWideSince(char32_t c);
 
 }  // namespace ccommit

@@ -95,6 +95,15 @@ CASES = [
         Press("End"),
         Type("!"),
     ]),
+    # Pictographs that are CJK symbols, wide since long before emoji were:
+    # two columns also where emoji are one.
+    Case("cjk_symbols_also_pictographs", SUBJECT_PROMPT, [
+        Type("\u3030\u303d\u3297ab"),
+        Press("Left", 2),
+        Type("Z"),
+        Press("Home"),
+        Type("Y"),
+    ]),
     Case("typed_key_by_key_then_shrunk", BODY_PROMPT,
          [Type(key) for key in KEY_BY_KEY] + [
              Resize(50, 24),

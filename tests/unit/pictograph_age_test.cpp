@@ -46,6 +46,40 @@ TEST(WidePictographAge, IsTheVersionThatAddedThePictograph) {
   }
 }
 
+TEST(WidePictographWideSince, IsTheVersionThatMadeThePictographWide) {
+  struct Case {
+    char32_t code_point;
+    std::optional<UnicodeVersion> wide_since;
+  };
+  const Case cases[] = {
+      // CJK symbols, wide since they were added, long before emoji were.
+      {0x3030, UnicodeVersion{1, 1}},   // 〰
+      {0x303D, UnicodeVersion{3, 2}},   // 〽
+      {0x3297, UnicodeVersion{1, 1}},   // ㊗
+      {0x3299, UnicodeVersion{1, 1}},   // ㊙
+      {0x1F202, UnicodeVersion{6, 0}},  // 🈂, a squared katakana
+      // Emoji added before 9.0, which made them wide.
+      {0x1F600, UnicodeVersion{9, 0}},  // 😀
+      {0x231A, UnicodeVersion{9, 0}},   // ⌚
+      {0x1F3FD, UnicodeVersion{9, 0}},  // 🏽
+      {0x1F22F, UnicodeVersion{9, 0}},  // 🈯, a squared ideograph with emoji presentation
+      // Added since: wide from the start.
+      {0x1F923, UnicodeVersion{9, 0}},   // 🤣
+      {0x1F260, UnicodeVersion{10, 0}},  // 🉠, a rounded symbol without emoji presentation
+      {0x1F972, UnicodeVersion{13, 0}},  // 🥲
+      {0x1FA77, UnicodeVersion{15, 0}},  // 🩷
+      // Not wide pictographs.
+      {0x2764, std::nullopt},
+      {0x4E2D, std::nullopt},
+      {0x1FAFF, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << static_cast<unsigned long>(c.code_point));
+    EXPECT_EQ(WidePictographWideSince(c.code_point), c.wide_since);
+    EXPECT_EQ(WidePictographAge(c.code_point).has_value(), c.wide_since.has_value());
+  }
+}
+
 TEST(WidePictographAge, EveryVersionsSampleWasAddedInItsVersionAndIsWide) {
   const std::size_t first = kWidthSampleCount - kPictographVersionCount;
   for (std::size_t i = 0; i < kPictographVersionCount; ++i) {

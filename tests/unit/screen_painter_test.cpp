@@ -237,6 +237,25 @@ TEST_F(PainterTest, LaysOutByTheWidthsTheTerminalReported) {
   }
 }
 
+TEST_F(PainterTest, CjkSymbolsAmongThePictographsAreWideWhereEmojiAreNot) {
+  // 〰 〽 ㊗ are pictographs, but wide since long before emoji were: two
+  // columns in every terminal, also where 😀 is one.
+  for (const DrawingCase& c : kDrawings) {
+    SCOPED_TRACE(c.name);
+    for (std::size_t width : {40, 17}) {
+      drawn_ = Drawn(c);
+      widths_ = WidthsFromMeasures(c.reported);
+      Start("范围(必填): ", width, 6);
+      ASSERT_NO_FATAL_FAILURE(Type("\u3030\u303D\u3297ab"));
+      ASSERT_NO_FATAL_FAILURE(Keys("\x1B[D\x1B[DZ\x1B[HY"));
+      EXPECT_EQ(buffer_.text(), "Y\u3030\u303D\u3297Zab");
+      if (width == 40) {
+        EXPECT_EQ(terminal_->Rows()[2], "范围(必填): Y\u3030\u303D\u3297Zab");
+      }
+    }
+  }
+}
+
 TEST_F(PainterTest, WidthsLearnedLateDrawTheAnswerAgain) {
   // Typed before the terminal's replies came: laid out by the defaults,
   // which this terminal does not draw by.

@@ -138,6 +138,23 @@ TEST(TerminalWidths, PictographsNewerThanTheTerminalsTableTakeOneColumn) {
   }
 }
 
+TEST(TerminalWidths, CjkSymbolsAmongThePictographsAreWideInEveryTable) {
+  // 〰 〽 ㊗ ㊙ have been wide since Unicode 1.1 or 3.2: every table draws
+  // them in two, older than emoji widths or not. 🈂 and 🈷 became wide in
+  // 6.0, later than the oldest tables, and are drawn as 😀 is.
+  const std::string_view cjk_symbols[] = {"\u3030", "\u303D", "\u3297", "\u3299"};
+  const std::string_view squared[] = {"\U0001F202", "\U0001F237"};
+  for (const TableVersion& t : kTableVersions) {
+    SCOPED_TRACE(t.name);
+    MeasuredColumns measured;
+    measured.wide_pictograph = t.wide_pictograph;
+    measured.added_pictograph = t.added;
+    const TerminalWidths widths = WidthsFromMeasures(measured);
+    for (std::string_view s : cjk_symbols) EXPECT_EQ(RunWidths(widths, s), Runs{2}) << s;
+    for (std::string_view s : squared) EXPECT_EQ(RunWidths(widths, s), Runs{t.pictographs[0]}) << s;
+  }
+}
+
 TEST(TerminalWidths, NothingMeasuredIsUtf8procsWidths) {
   EXPECT_EQ(WidthsFromMeasures({}), TerminalWidths{});
 }
