@@ -480,6 +480,57 @@ TEST_F(LineEditorTest, ResizeWhileEditing) {
   EXPECT_EQ(Message(), "docs(ui): " + answer + "\n\n");
 }
 
+// A variable that an outer terminal put in the environment, inherited by
+// tmux and so by the tool: tmux answers what it is, and the tool draws for
+// tmux, whose resize wraps the rows of an answer anew. Drawn for the outer
+// terminal (Emacs term, which never joins the rows it wraps), the answer
+// came out a row too high after a resize, over the rows above.
+struct InheritedCase {
+  const char* name;
+  const char* variable;
+  const char* value;
+};
+
+void PrintTo(const InheritedCase& c, std::ostream* out) { *out << c.variable << "=" << c.value; }
+
+class InheritedVariableTest : public LineEditorTest,
+                              public testing::WithParamInterface<InheritedCase> {};
+
+TEST_P(InheritedVariableTest, TmuxIsDrawnForAsTmux) {
+  StartTool({}, {{GetParam().variable, GetParam().value}}, 40, 24);
+  ASSERT_TRUE(Answer(kTypePrompt, "3") && WaitForPrompt(kScopePrompt));
+  ASSERT_TRUE(Answer(kScopePrompt, "ui") && WaitForPrompt(kSubjectPrompt));
+  // Five rows at 40 columns.
+  const std::string answer = Repeated("修复登录问题", 15);
+  terminal_.Type(answer);
+  ASSERT_TRUE(WaitForEditedLine(kSubjectPrompt, answer));
+  const TmuxTerminal::Rows before = terminal_.Screen();
+  const int scope_row = PromptRow(before, kScopePrompt);
+  ASSERT_EQ(PromptRow(before, kSubjectPrompt), scope_row + 2) << TmuxTerminal::Show(before);
+  // The cursor on the answer's second row.
+  terminal_.Press("Left", 50);
+  Resize(80, 24);
+  ASSERT_TRUE(WaitForEditedLine(kSubjectPrompt, answer));
+  // The prompt stays where it was, below the question above and its empty
+  // row.
+  const TmuxTerminal::Rows after = terminal_.Screen();
+  EXPECT_EQ(PromptRow(after, kScopePrompt), scope_row) << TmuxTerminal::Show(after);
+  EXPECT_EQ(PromptRow(after, kSubjectPrompt), scope_row + 2) << TmuxTerminal::Show(after);
+  terminal_.Press("Enter");
+  ASSERT_TRUE(Answer(kBodyPrompt, "") && Answer(kBreakingPrompt, "") &&
+              Answer(kClosesPrompt, ""));
+  EXPECT_EQ(terminal_.WaitForEnd(), 0);
+  EXPECT_EQ(Message(), "docs(ui): " + answer + "\n\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Variables, InheritedVariableTest,
+                         testing::Values(InheritedCase{"EmacsTerm", "INSIDE_EMACS", "28.2,term:0.96"},
+                                         InheritedCase{"GnuScreen", "STY", "1234.pts-0.host"},
+                                         InheritedCase{"VimTerminal", "VIM_TERMINAL", "900"}),
+                         [](const testing::TestParamInfo<InheritedCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
 // --- Typed ahead ---------------------------------------------------------------------
 
 // Six lines pasted at the first question answer the six questions, as they
