@@ -34,7 +34,18 @@ std::string SequenceText(const ccommit::TerminalWidths::Sequence& sequence) {
   return (sequence.whole ? "whole " : "split ") + std::to_string(sequence.columns);
 }
 
-std::string Report(const ccommit::WidthProbe& probe, bool timed_out) {
+// What the terminal said it is, in answer to XTVERSION and DA2.
+struct Answers {
+  std::string version = "-";
+  std::string kind = "-";
+  void Take(const ccommit::TerminalReply& reply) {
+    if (reply.kind == ccommit::TerminalReply::Kind::kTerminalVersion) version = reply.version;
+    if (reply.kind == ccommit::TerminalReply::Kind::kSecondaryAttributes)
+      kind = std::to_string(reply.terminal_kind);
+  }
+};
+
+std::string Report(const ccommit::WidthProbe& probe, const Answers& answers, bool timed_out) {
   const ccommit::MeasuredColumns measured = probe.Measured();
   const ccommit::ExplainedMeasures explained = probe.Explained();
   const ccommit::TerminalWidths& widths = explained.widths;
@@ -64,6 +75,7 @@ std::string Report(const ccommit::WidthProbe& probe, bool timed_out) {
   for (const auto& measure : explained.unexplained) {
     out << ' ' << measure.sample << '=' << measure.columns;
   }
+  out << "\nanswers: XTVERSION " << answers.version << ", DA2 kind " << answers.kind;
   out << "\nfence: " << (probe.answered() ? "answered" : "never answered")
       << (timed_out ? " (gave up after 3 s)" : "") << '\n';
   return out.str();
@@ -82,6 +94,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   ccommit::WidthProbe probe;
+  Answers answers;
   bool timed_out = false;
   {
     ccommit::EditingMode mode(STDIN_FILENO, *saved);
@@ -105,12 +118,13 @@ int main(int argc, char** argv) {
         if (key.action == ccommit::KeyAction::kNeedMore) break;
         if (const auto reply = ccommit::ParseTerminalReply(input.substr(0, key.length))) {
           probe.Take(*reply);
+          answers.Take(*reply);
         }
         input.erase(0, key.length);
       }
     }
   }
-  std::ofstream(argv[1]) << Report(probe, timed_out);
+  std::ofstream(argv[1]) << Report(probe, answers, timed_out);
   ccommit::WriteAll(STDOUT_FILENO, "width report done\r\n");
   return 0;
 }
