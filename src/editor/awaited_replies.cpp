@@ -14,7 +14,8 @@ void AwaitedReplies::AskWidths(TimePoint now, const ProbeMarks& marks) {
 void AwaitedReplies::AskPosition(TimePoint now) { positions_.push_back(now + kReplyWait); }
 
 void AwaitedReplies::Forget(TimePoint now) {
-  if (probe_ && now >= probe_until_) probe_.reset();
+  // A probe past its wait is no longer waited for, but its replies are
+  // still this run's when they come (over a slow link): still taken.
   while (!positions_.empty() && now >= positions_.front()) positions_.pop_front();
 }
 
@@ -28,7 +29,9 @@ AwaitedReplies::Taken AwaitedReplies::Take(std::string_view sequence, TimePoint 
     taken.answers_changed = true;
     return taken;
   }
-  if (probe_ && probe_->Take(*reply)) {
+  // A late probe's replies never take a position report owed after it.
+  const bool probe_takes = probe_ && (ProbeDue(now) || positions_.empty());
+  if (probe_takes && probe_->Take(*reply)) {
     taken.reply = true;
     if (probe_->measured() || probe_->answered()) {
       ExplainedMeasures explained = probe_->Explained();
@@ -45,7 +48,7 @@ AwaitedReplies::Taken AwaitedReplies::Take(std::string_view sequence, TimePoint 
   }
   // The probe was asked first: a position report before all of its own is
   // a key.
-  if (probe_ && !probe_->measured()) return taken;
+  if (ProbeDue(now) && !probe_->measured()) return taken;
   if (reply->kind != TerminalReply::Kind::kCursorPosition || positions_.empty()) return taken;
   taken.reply = true;
   positions_.pop_front();

@@ -27,9 +27,12 @@ namespace ccommit {
 // report) is told apart by what the reply must say: the width probe's
 // reports are enclosed by two of this run's own marks, and are of the first
 // mark's row (width_probe.hpp); an earlier run's are taken but not used.
-// A request not answered by its deadline is forgotten, so that a reply lost
-// (or answered while the terminal was someone else's) never holds up the
-// ones asked after it.
+// A request not answered by its deadline is no longer waited for, so that
+// a reply lost (or answered while the terminal was someone else's) never
+// holds up the ones asked after it; a position request's is forgotten. The
+// width probe's replies, which its marks tell from anything else, are
+// still taken when they come late (over a slow link), and used, unless a
+// position report is owed since.
 class AwaitedReplies {
  public:
   using TimePoint = std::chrono::steady_clock::time_point;
