@@ -160,10 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       terminal.Resize(new_width, new_height);
       width = new_width;
       height = new_height;
-      // Rows that the new wrapping pushed off the screen's top stay in the
-      // history, as they were, and the rows above the prompt may follow.
-      above = terminal.History();
-      for (const std::string& shown : terminal.Rows()) above.push_back(shown);
+      above = fuzz::AboveAfterResize(terminal);
       redrawn = true;
       const ccommit::ScreenPoint reported{terminal.cursor_row(), terminal.cursor_column()};
       draw(painter.Resize(buffer, width, height, reported));

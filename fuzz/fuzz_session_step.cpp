@@ -60,10 +60,7 @@ class Session {
     terminal_.Resize(width, height);
     width_ = width;
     height_ = height;
-    // Rows that the new wrapping pushed off the screen's top stay in the
-    // history, as they were, and the rows above the prompt may follow.
-    above_ = terminal_.History();
-    for (const std::string& shown : terminal_.Rows()) above_.push_back(shown);
+    above_ = fuzz::AboveAfterResize(terminal_);
     redrawn_ = true;
     report_ = report;
     return Feed({.kind = Kind::kResized, .size = {width, height}});

@@ -34,6 +34,15 @@ inline ccommit::TerminalBehaviour TmuxKeepingNoClearedScreen() {
 inline constexpr std::string_view kPrompt = "说明本次提交的影响范围(必填): ";
 inline const std::vector<std::string> kEarlier = {"L0", "L1"};  // written before the prompt
 
+// What the history may hold after a resize: rows that the new wrapping
+// pushed off the screen's top stay there as they were, and the rows above
+// the prompt may follow.
+inline std::vector<std::string> AboveAfterResize(const VirtualTerminal& terminal) {
+  std::vector<std::string> above = terminal.History();
+  for (const std::string& shown : terminal.Rows()) above.push_back(shown);
+  return above;
+}
+
 // What is written is valid UTF-8 with no raw control but ESC, CR and LF.
 inline void CheckOutput(std::string_view out) {
   for (std::string_view rest = out; !rest.empty();) {

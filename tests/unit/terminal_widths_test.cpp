@@ -115,16 +115,21 @@ const TableVersion kTableVersions[] = {
     {"up to 13.0 only", 2, {2, 2, 2, 2, 1}, {2, 2, 2, 2, 1, 1, 1, 1, 1}},
 };
 
+// The widths taken from a terminal with table `t`'s measures.
+TerminalWidths WidthsOf(const TableVersion& t) {
+  MeasuredColumns measured;
+  measured.wide_pictograph = t.wide_pictograph;
+  measured.added_pictograph = t.added;
+  return WidthsFromMeasures(measured);
+}
+
 TEST(TerminalWidths, PictographsNewerThanTheTerminalsTableTakeOneColumn) {
   const std::string_view pictographs[] = {
       "\U0001F600", "\U0001F923", "\U0001F97A", "\U0001F9A9", "\U0001F972",
       "\U0001FAE0", "\U0001FAE1", "\U0001FA77", "\U0001FABF"};
   for (const TableVersion& t : kTableVersions) {
     SCOPED_TRACE(t.name);
-    MeasuredColumns measured;
-    measured.wide_pictograph = t.wide_pictograph;
-    measured.added_pictograph = t.added;
-    const TerminalWidths widths = WidthsFromMeasures(measured);
+    const TerminalWidths widths = WidthsOf(t);
     Runs drawn;
     for (std::string_view p : pictographs) {
       const Runs runs = RunWidths(widths, p);
@@ -146,10 +151,7 @@ TEST(TerminalWidths, CjkSymbolsAmongThePictographsAreWideInEveryTable) {
   const std::string_view squared[] = {"\U0001F202", "\U0001F237"};
   for (const TableVersion& t : kTableVersions) {
     SCOPED_TRACE(t.name);
-    MeasuredColumns measured;
-    measured.wide_pictograph = t.wide_pictograph;
-    measured.added_pictograph = t.added;
-    const TerminalWidths widths = WidthsFromMeasures(measured);
+    const TerminalWidths widths = WidthsOf(t);
     for (std::string_view s : cjk_symbols) EXPECT_EQ(RunWidths(widths, s), Runs{2}) << s;
     for (std::string_view s : squared) EXPECT_EQ(RunWidths(widths, s), Runs{t.pictographs[0]}) << s;
   }
