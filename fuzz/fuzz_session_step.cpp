@@ -40,7 +40,7 @@ constexpr std::string_view kCursorPositionRequest = "\x1b[6n";
 class Session {
  public:
   Session(std::size_t width, std::size_t height)
-      : terminal_(width, height, {}, fuzz::TmuxKeepingNoClearedScreen()), width_(width), height_(height) {
+      : terminal_(width, height, {}, fuzz::TmuxKeepingNoClearedScreen()), width_(width) {
     for (const std::string& line : fuzz::kEarlier) terminal_.Feed(line + "\r\n");
     terminal_.Feed(fuzz::kPrompt);
     above_ = terminal_.History();
@@ -59,7 +59,6 @@ class Session {
   bool Resize(std::size_t width, std::size_t height, int report) {
     terminal_.Resize(width, height);
     width_ = width;
-    height_ = height;
     above_ = fuzz::AboveAfterResize(terminal_);
     redrawn_ = true;
     report_ = report;
@@ -113,7 +112,6 @@ class Session {
   SessionStep step_{ccommit::TerminalKeys{}, ccommit::TerminalEnvironment{.tmux = "/tmp/tmux"}};
   fuzz::VirtualTerminal terminal_;
   std::size_t width_;
-  std::size_t height_;
   std::vector<std::string> above_;
   bool redrawn_ = false;
   // How the next resize's report comes: 0 at once, 1 in its time but late,

@@ -63,7 +63,7 @@ SessionStep::Result SessionStep::Feed(const SessionEvent& event, TimePoint now) 
       break;
     case Kind::kHangUp:
       Finish(result, false, EditedAnswer::End::kHangUp);
-      Close(result, now);
+      CompleteResult(result, now);
       return result;
     case Kind::kTime: break;
   }
@@ -74,7 +74,7 @@ SessionStep::Result SessionStep::Feed(const SessionEvent& event, TimePoint now) 
     if (!deadlines_.IsSet(SessionDeadlines::kResizeReport) && !event.input_waiting)
       Show(result, painter_->Paint(buffer_));
   }
-  Close(result, now);
+  CompleteResult(result, now);
   return result;
 }
 
@@ -204,7 +204,7 @@ void SessionStep::Show(Result& result, std::string bytes) {
   result.parting = painter_->PartingMove();
 }
 
-void SessionStep::Close(Result& result, TimePoint now) {
+void SessionStep::CompleteResult(Result& result, TimePoint now) {
   if (stop_due_ && !result.answer) {
     // The stop waits for the replies due, and no longer.
     deadlines_.Set(SessionDeadlines::kStopAfterReplies,

@@ -110,7 +110,9 @@ class SessionStep {
   void SettleResize(Result& result, std::optional<ScreenPoint> reported);
   void Finish(Result& result, bool line_end, EditedAnswer::End end);
   void Show(Result& result, std::string bytes);
-  void Close(Result& result, TimePoint now);
+  // What every result tells besides the writes: the next deadline, and
+  // what replies are owed when that changed.
+  void CompleteResult(Result& result, TimePoint now);
 
   TerminalKeys keys_;
   TerminalEnvironment environment_;

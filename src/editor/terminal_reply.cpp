@@ -25,6 +25,13 @@ std::optional<std::size_t> Number(std::string_view text, std::size_t& i) {
   return value;
 }
 
+// Whether `text` holds nothing but digits and ';': a reply's parameters.
+bool NumbersOnly(std::string_view text) {
+  for (const char c : text)
+    if (!((c >= '0' && c <= '9') || c == ';')) return false;
+  return true;
+}
+
 // `text` is two numbers separated by ';' and then `end`, exactly.
 std::optional<std::pair<std::size_t, std::size_t>> TwoNumbersThen(std::string_view text,
                                                                     std::string_view end) {
@@ -66,17 +73,16 @@ std::optional<TerminalReply> ParseTerminalReply(std::string_view sequence) {
   if (body[0] == '>' && body.back() == 'c') {
     std::size_t i = 1;
     const std::optional<std::size_t> kind = Number(body, i);
-    for (std::size_t j = i; j + 1 < body.size(); ++j)
-      if (!((body[j] >= '0' && body[j] <= '9') || body[j] == ';')) return std::nullopt;
-    if (!kind || (i + 1 < body.size() && body[i] != ';')) return std::nullopt;
+    if (!kind || !NumbersOnly(body.substr(i, body.size() - 1 - i)) ||
+        (i + 1 < body.size() && body[i] != ';'))
+      return std::nullopt;
     reply.kind = TerminalReply::Kind::kSecondaryAttributes;
     reply.terminal_kind = *kind;
     return reply;
   }
   if (body[0] == '?') {
     if (body.back() == 'c') {
-      for (std::size_t i = 1; i + 1 < body.size(); ++i)
-        if (!((body[i] >= '0' && body[i] <= '9') || body[i] == ';')) return std::nullopt;
+      if (!NumbersOnly(body.substr(1, body.size() - 2))) return std::nullopt;
       reply.kind = TerminalReply::Kind::kDeviceAttributes;
       return reply;
     }

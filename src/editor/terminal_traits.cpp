@@ -33,8 +33,6 @@ TerminalTraits TraitsOf(const TerminalEnvironment& environment) {
   return traits;
 }
 
-TerminalTraits CurrentTerminalTraits() { return TraitsOf(CurrentTerminalEnvironment()); }
-
 TerminalEnvironment CurrentTerminalEnvironment() {
   const char* nvim = std::getenv("NVIM");
   return {.term = std::getenv("TERM"),

@@ -38,8 +38,6 @@ struct TerminalEnvironment {
 // inside another (GNU screen in kitty) may show the signs of both.
 TerminalTraits TraitsOf(const TerminalEnvironment& environment);
 
-// The traits of the terminal that this process runs in.
-TerminalTraits CurrentTerminalTraits();
 // The variables of this process's environment that tell the terminal.
 TerminalEnvironment CurrentTerminalEnvironment();
 
