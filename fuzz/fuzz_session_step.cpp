@@ -10,9 +10,10 @@
 // UTF-8 with no raw control other than ESC, CR and LF; whenever the step
 // has drawn (no resize report due), the rows of the test terminal from the
 // prompt's first one show the prompt and answer as the terminal shows them
-// written out plainly, with the cursor where the next key acts. At the
-// answer's end, the history and the screen hold the prompt and the answer
-// once, as echo leaves them.
+// written out plainly, with the cursor where the next key acts. At Enter,
+// the history and the screen hold the prompt and the answer once, as echo
+// leaves them; at the end of input, the prompt shows with the cursor after
+// it.
 
 #include <cstddef>
 #include <cstdint>
@@ -93,7 +94,12 @@ class Session {
     terminal_.Feed(out);
     deadline_ = result.deadline;
     if (result.answer) {
-      fuzz::CheckFinished(terminal_, step_.answer(), width_, redrawn_ ? above_ : fuzz::kEarlier);
+      // Enter ends the line as echo does; the end of input (Ctrl-D on an
+      // empty answer) leaves the cursor after the prompt, where it was.
+      if (result.answer->end == ccommit::EditedAnswer::End::kEnter)
+        fuzz::CheckFinished(terminal_, step_.answer(), width_, redrawn_ ? above_ : fuzz::kEarlier);
+      else
+        fuzz::CheckScreen(terminal_, step_.answer(), width_, above_);
       return true;
     }
     if (!step_.drawing_held()) fuzz::CheckScreen(terminal_, step_.answer(), width_, above_);
