@@ -1,6 +1,7 @@
 #include "editor/row_update.hpp"
 
 #include <algorithm>
+#include <string_view>
 
 namespace ccommit {
 namespace {
@@ -12,12 +13,36 @@ constexpr std::size_t kLargestShift = 16;
 // About what a control sequence and a cursor move cost.
 constexpr std::size_t kSequence = 6;
 
+std::size_t CodePointCount(std::string_view text) {
+  // Every byte but a UTF-8 continuation byte starts a code point.
+  return static_cast<std::size_t>(std::count_if(
+      text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xc0) != 0x80; }));
+}
+
 // Bytes to write cells [from, to) of `row`.
 std::size_t BytesOf(const FrameRow& row, std::size_t from, std::size_t to) {
   std::size_t total = 0;
   for (std::size_t c = from; c < to; ++c)
     total += row[c].continuation ? 0 : std::max<std::size_t>(row[c].text.size(), 1);
   return total;
+}
+
+// Where to start writing a row whose first change is at `first`, at a
+// terminal that places its cursor, moved to the column after a character,
+// before that character's zero-width parts (combining marks, selectors,
+// joiners), so that what it writes or erases there takes them away: the
+// character before is written again with them. A cell's text of more than
+// one code point holds such parts.
+// Workaround(marks-before-change): Emacs term; emulator: the case
+// marks_before_an_erase in emacs-term:default.
+std::size_t StartBeforeZeroWidthParts(const FrameRow& row, std::size_t first) {
+  std::size_t before = first;
+  while (before > 0) {
+    --before;
+    if (!row[before].continuation) break;
+  }
+  if (before == first) return first;
+  return CodePointCount(row[before].text) > 1 ? before : first;
 }
 
 }  // namespace
@@ -32,6 +57,7 @@ RowUpdate PlanRowUpdate(const FrameRow& old, const FrameRow& next, Shifting shif
   std::size_t first = 0;  // the first cell that differs, at a character's start
   while (first < width && old[first] == next[first]) ++first;
   while (first > 0 && (next[first].continuation || old[first].continuation)) --first;
+  if (shifting == Shifting::kNone) first = StartBeforeZeroWidthParts(next, first);
 
   // Written from the first difference on.
   update.kind = RowUpdate::Kind::kWrite;

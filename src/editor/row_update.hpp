@@ -42,7 +42,10 @@ struct RowUpdate {
 enum class Shifting {
   kAll,
   kNarrowOnly,  // kitty and Vim's terminal draw a wide one twice, or lose half of it
-  // Emacs term leaves a character's zero-width parts behind.
+  // Emacs term leaves a character's zero-width parts behind; and where a
+  // cursor move leads it to the column right after such parts, what it
+  // writes or erases there takes them away, so a row's update that starts
+  // there starts at the character before instead.
   // Workaround(marks-left-by-shift): the tests' model does not draw so; the
   // emulator cases with marks (emoji_e_combining_acute) in emacs-term:default.
   kNone,

@@ -106,7 +106,7 @@ constexpr std::array kProfiles{
                     .match = Match::kContains,
                     .text = ",term:"}}},
         .traits = {.shifting = Shifting::kNone, .rows_wrapped_apart = true},
-        .behaviour = {.reflow = Reflow::kEachRowApart},
+        .behaviour = {.reflow = Reflow::kEachRowApart, .marks_after_moved_cursor = true},
         .emulator_configurations = "emacs-term:default",
     },
     TerminalProfile{

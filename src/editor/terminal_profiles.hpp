@@ -43,6 +43,11 @@ struct TerminalBehaviour {
   // first copies its rows, up to the last that is not empty, into the
   // history (tmux).
   bool erased_screen_kept = false;
+  // A cursor moved (rather than written) to the column right after a
+  // character stands before that character's zero-width parts (combining
+  // marks, selectors), so that what is written or erased there takes them
+  // away (Emacs term).
+  bool marks_after_moved_cursor = false;
   bool operator==(const TerminalBehaviour&) const = default;
 };
 

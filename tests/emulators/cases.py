@@ -95,6 +95,17 @@ CASES = [
         Press("End"),
         Type("!"),
     ]),
+    # What comes right after a selector or a combining mark erased, with the
+    # cursor moved there: the character before keeps them.
+    Case("marks_before_an_erase", SUBJECT_PROMPT, [
+        Type("a\u2764\ufe0f be\u0301 c"),
+        Press("Left", 4),    # after the space that follows the heart
+        Press("Backspace"),  # which goes
+        Press("Right", 3),   # after the space that follows the accent
+        Press("Backspace"),
+        Press("End"),
+        Type("!"),
+    ]),
     # Pictographs that are CJK symbols, wide since long before emoji were:
     # two columns also where emoji are one.
     Case("cjk_symbols_also_pictographs", SUBJECT_PROMPT, [

@@ -24,7 +24,19 @@ void VirtualTerminal::ClearCells(std::size_t row, std::size_t from, std::size_t 
   for (std::size_t c = from; c < to && c < columns_; ++c) screen_[row][c] = Cell{};
 }
 
+void VirtualTerminal::LoseMarksBeforeMovedCursor() {
+  if (!quirks_.marks_after_moved_cursor || !moved_ || pending_ || column_ == 0) return;
+  std::size_t c = column_ - 1;
+  while (c > 0 && screen_[row_][c].continuation) --c;
+  std::string& text = screen_[row_][c].text;
+  if (text.empty()) return;
+  std::size_t first = 1;  // the first code point's bytes
+  while (first < text.size() && (static_cast<unsigned char>(text[first]) & 0xc0) == 0x80) ++first;
+  text.resize(first);
+}
+
 void VirtualTerminal::EraseCells(std::size_t from, std::size_t to) {
+  if (from == column_) LoseMarksBeforeMovedCursor();
   ClearCells(row_, from, to);
   if (quirks_.erase_ends_line && from == 0 && to >= columns_) {
     screen_[row_].continues = false;
@@ -65,6 +77,8 @@ void VirtualTerminal::Put(char32_t code_point, std::string_view bytes) {
                             ? 0
                             : WidthOf(code_point);
   after_joiner_ = code_point == 0x200D;
+  if (w > 0) LoseMarksBeforeMovedCursor();
+  moved_ = false;
   if (w == 0) {
     // Joins the character before the cursor (or under it, on a pending wrap).
     std::size_t c = pending_ ? column_ : column_ > 0 ? column_ - 1 : 0;
@@ -149,10 +163,10 @@ void VirtualTerminal::Control(std::string_view parameters, char final_byte) {
   }
   const std::size_t count = has_number && n > 0 ? n : 1;
   switch (final_byte) {
-    case 'A': row_ -= std::min(row_, count); pending_ = false; return;
-    case 'B': row_ = std::min(rows_ - 1, row_ + count); pending_ = false; return;
-    case 'C': column_ = std::min(columns_ - 1, column_ + count); pending_ = false; return;
-    case 'D': column_ -= std::min(column_, count); pending_ = false; return;
+    case 'A': row_ -= std::min(row_, count); pending_ = false; moved_ = true; return;
+    case 'B': row_ = std::min(rows_ - 1, row_ + count); pending_ = false; moved_ = true; return;
+    case 'C': column_ = std::min(columns_ - 1, column_ + count); pending_ = false; moved_ = true; return;
+    case 'D': column_ -= std::min(column_, count); pending_ = false; moved_ = true; return;
     case 'H':
       if (parameters.empty()) {
         row_ = column_ = 0;

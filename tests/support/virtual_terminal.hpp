@@ -99,6 +99,9 @@ class VirtualTerminal {
   // Before the whole screen is erased: its rows copied into the history,
   // where the terminal does so.
   void KeepErasedScreen();
+  // Before a write or an erase at the cursor: the zero-width parts of the
+  // character before it go, where the terminal loses them so.
+  void LoseMarksBeforeMovedCursor();
   void Shift(std::size_t count, bool insert);
   void Reflow(std::size_t columns, bool keep_cursor_line);
   void Control(std::string_view parameters, char final_byte);
@@ -120,6 +123,7 @@ class VirtualTerminal {
   std::size_t column_ = 0;
   bool pending_ = false;
   bool after_joiner_ = false;
+  bool moved_ = false;  // the cursor was moved since the last character put
   std::string partial_;  // an escape sequence or character cut by Feed
   std::string unknown_;
 };

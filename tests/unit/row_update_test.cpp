@@ -8,6 +8,7 @@
 #include "editor/line_layout.hpp"
 #include "editor/screen_frame.hpp"
 #include "editor/terminal_cursor.hpp"
+#include "editor/terminal_profiles.hpp"
 #include "support/virtual_terminal.hpp"
 
 namespace ccommit {
@@ -130,6 +131,37 @@ TEST_P(RowUpdateTest, MovesNoWideCharacterWhereTheTerminalDamagesThem) {
   cursor.UpdateRow(out, 0, next);
   terminal.Feed(out);
   EXPECT_EQ(terminal.Rows()[0], Shows(next)[0]) << testing::PrintToString(out);
+}
+
+// Where a cursor moved right after a character's zero-width parts stands
+// before them, and writing or erasing there takes them away (Emacs term),
+// the row is written from that character on, and keeps them.
+TEST(RowUpdateMarksTest, KeptBeforeAChangeWhereAMovedCursorLosesThem) {
+  struct Change {
+    std::string old_text;
+    std::string new_text;
+  };
+  const Change changes[] = {
+      {"a\u2764\ufe0f bc", "a\u2764\ufe0f" "bc"},  // the space after it erased
+      {"ae\u0301 x", "ae\u0301x"},
+      {"a\u2764\ufe0fx", "a\u2764\ufe0f"},       // erased to the row's end
+      {"a\u2764\ufe0f", "a\u2764\ufe0fZ"},       // typed after it
+  };
+  const TerminalProfile& emacs = ProfileOf(Terminal::kEmacsTerm);
+  constexpr std::size_t kWidth = 12;
+  for (const Change& c : changes) {
+    const FrameRow old = RowOf(c.old_text, kWidth);
+    const FrameRow next = RowOf(c.new_text, kWidth);
+    VirtualTerminal terminal(kWidth, 3, {}, emacs.behaviour);
+    TerminalCursor cursor(kWidth);
+    cursor.set_traits(emacs.traits);
+    std::string out;
+    cursor.UpdateRow(out, 0, old);
+    cursor.MoveTo(out, 0, 0);
+    cursor.UpdateRow(out, 0, next);
+    terminal.Feed(out);
+    EXPECT_EQ(terminal.Rows()[0], Shows(next)[0]) << testing::PrintToString(out);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shifts, RowUpdateTest, testing::ValuesIn(kShiftCases),
