@@ -107,6 +107,7 @@ constexpr std::array kProfiles{
                     .text = ",term:"}}},
         .traits = {.shifting = Shifting::kNone, .rows_wrapped_apart = true},
         .behaviour = {.reflow = Reflow::kEachRowApart, .marks_after_moved_cursor = true},
+        .answers_neither = true,
         .emulator_configurations = "emacs-term:default",
     },
     TerminalProfile{
@@ -169,6 +170,17 @@ bool IsToldBy(const TerminalProfile& profile, const TerminalEnvironment& environ
   return false;
 }
 
+namespace {
+
+// Whether the profile's terminal may have given `answers`.
+bool MayHaveAnswered(const TerminalProfile& profile, const TerminalAnswers& answers) {
+  if (!answers.kind && !answers.version) return true;
+  if (profile.answers_neither) return false;
+  return !answers.kind || profile.secondary_kind == 0 || profile.secondary_kind == *answers.kind;
+}
+
+}  // namespace
+
 std::optional<Terminal> TerminalAnswering(const TerminalAnswers& answers,
                                           const TerminalEnvironment& environment) {
   if (answers.kind && *answers.kind != 0)
@@ -188,7 +200,11 @@ std::optional<Terminal> TerminalAnswering(const TerminalAnswers& answers,
 TerminalTraits TraitsFor(const TerminalAnswers& answers, const TerminalEnvironment& environment) {
   if (const std::optional<Terminal> terminal = TerminalAnswering(answers, environment))
     return ProfileOf(*terminal).traits;
-  return TraitsOf(environment);
+  TerminalTraits traits = ProfileOf(Terminal::kDefault).traits;
+  for (const TerminalProfile& profile : kProfiles)
+    if (IsToldBy(profile, environment) && MayHaveAnswered(profile, answers))
+      traits = SaferTraits(traits, profile.traits);
+  return traits;
 }
 
 }  // namespace ccommit

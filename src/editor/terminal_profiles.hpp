@@ -103,6 +103,9 @@ struct TerminalProfile {
   // where others answer the same).
   std::string_view version_prefix = {};
   std::size_t secondary_kind = 0;
+  // It answers neither XTVERSION nor DA2 (Emacs term): a terminal that
+  // answered either is not this one.
+  bool answers_neither = false;
   // EMULATOR:CONFIGURATION entries, as tests/emulators/CMakeLists.txt lists
   // them, separated by spaces; empty when none runs there.
   std::string_view emulator_configurations = {};
@@ -124,8 +127,11 @@ struct TerminalAnswers {
 std::optional<Terminal> TerminalAnswering(const TerminalAnswers& answers,
                                           const TerminalEnvironment& environment);
 // The traits to draw with: those of the terminal that answered, whatever
-// the environment, inherited from an outer terminal, names; else the
-// environment's.
+// the environment, inherited from an outer terminal, names; else those of
+// the terminals that the environment tells and that may have answered so
+// (a terminal that answered DA2 or XTVERSION with nothing distinctive is
+// still not one that answers neither, nor one whose own DA2 kind is
+// another), each the safer where they differ.
 TerminalTraits TraitsFor(const TerminalAnswers& answers, const TerminalEnvironment& environment);
 
 // Every profile, the default first, in the order of `Terminal`.

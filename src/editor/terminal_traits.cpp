@@ -17,20 +17,16 @@ int Freedom(Shifting shifting) {
   return 0;
 }
 
-// What the editor does where both terminals may be the one drawing.
-TerminalTraits Safer(const TerminalTraits& a, const TerminalTraits& b) {
+}  // namespace
+
+TerminalTraits SaferTraits(const TerminalTraits& a, const TerminalTraits& b) {
   return {.shifting = Freedom(a.shifting) <= Freedom(b.shifting) ? a.shifting : b.shifting,
           .rows_wrapped_apart = a.rows_wrapped_apart || b.rows_wrapped_apart,
           .deleted_rows_kept = a.deleted_rows_kept || b.deleted_rows_kept};
 }
 
-}  // namespace
-
 TerminalTraits TraitsOf(const TerminalEnvironment& environment) {
-  TerminalTraits traits = ProfileOf(Terminal::kDefault).traits;
-  for (const TerminalProfile& profile : TerminalProfiles())
-    if (IsToldBy(profile, environment)) traits = Safer(traits, profile.traits);
-  return traits;
+  return TraitsFor({}, environment);
 }
 
 TerminalEnvironment CurrentTerminalEnvironment() {

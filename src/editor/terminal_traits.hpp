@@ -33,6 +33,10 @@ struct TerminalEnvironment {
   const char* xterm_version = nullptr;    // XTERM_VERSION, set by xterm
 };
 
+// What the editor does where either of two terminals may be the one
+// drawing: each trait the safer.
+TerminalTraits SaferTraits(const TerminalTraits& a, const TerminalTraits& b);
+
 // The traits of every terminal that `environment` tells (see
 // terminal_profiles.hpp), each the safer where they differ: a terminal run
 // inside another (GNU screen in kitty) may show the signs of both.

@@ -156,8 +156,8 @@ const AnswersCase kAnswersCases[] = {
      Terminal::kEmacsVterm},
     {"a terminal the editor does not know", {"WezTerm 20240203", 1}, kInsideEmacsTerm,
      Terminal::kDefault},
-    {"a kind shared by many: the environment decides", {std::nullopt, 1}, kInsideEmacsTerm,
-     std::nullopt},
+    {"a kind shared by many: the environment decides", {std::nullopt, 1},
+     {.kitty_window_id = "3"}, std::nullopt},
     {"nothing answered (Emacs term)", {}, kInsideEmacsTerm, std::nullopt},
 };
 
@@ -171,6 +171,20 @@ TEST(TerminalAnswers, TellTheTerminalBeforeTheEnvironment) {
   // tmux inside Emacs term is drawn for as tmux: its rows are joined.
   EXPECT_FALSE(TraitsFor({"tmux 3.3a", 84}, kInsideEmacsTerm).rows_wrapped_apart);
   EXPECT_TRUE(TraitsFor({}, kInsideEmacsTerm).rows_wrapped_apart);
+}
+
+// An answer that tells no terminal still rules out those it cannot come
+// from: one that answers neither request (Emacs term), one whose own DA2
+// kind is another (GNU screen). Their variables, inherited, then count for
+// nothing: VS Code's terminal (DA2 kind 0, no version) from an Emacs shell
+// is drawn for as the default.
+TEST(TerminalAnswers, RuleOutTheTerminalsTheyCannotComeFrom) {
+  const TerminalTraits kDefaultTraits = ProfileOf(Terminal::kDefault).traits;
+  EXPECT_EQ(TraitsFor({std::nullopt, 0}, kInsideEmacsTerm), kDefaultTraits);
+  EXPECT_EQ(TraitsFor({std::nullopt, 1}, {.sty = "1.pts"}), kDefaultTraits);
+  const TerminalEnvironment kitty_inside_emacs{.kitty_window_id = "3",
+                                               .inside_emacs = "28.2,term:0.96"};
+  EXPECT_EQ(TraitsFor({std::nullopt, 1}, kitty_inside_emacs), ProfileOf(Terminal::kKitty).traits);
 }
 
 }  // namespace
