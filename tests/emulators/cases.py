@@ -159,6 +159,18 @@ CASES = [
 
 BY_NAME = {case.name: case for case in CASES}
 
+# Variables that a program started from inside another terminal inherits
+# (a shell in Emacs term, GNU screen or Vim's terminal): where the terminal
+# answers what it is, they must change nothing. Each is run with the
+# resize case in these emulators.
+INHERITED_VARIABLES = [
+    {"INSIDE_EMACS": "28.2,term:0.96"},
+    {"STY": "4242.pts-0.host"},
+    {"VIM_TERMINAL": "900"},
+]
+INHERITED_CASE = "wrapped_answer_resized"
+INHERITED_IN = ("xtermjs", "tmux")
+
 # For checking the harness itself with canonical_tool.py, whose screen is
 # right by construction: only typing, which canonical mode echoes.
 HARNESS_CASES = [

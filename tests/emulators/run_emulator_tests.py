@@ -54,6 +54,9 @@ def main(arguments):
 
     # (case, command, variables, wait, the reason it must fail for or None)
     runs = [(case, [ccommit], {}, None, None) for case in chosen]
+    if emulator in cases.INHERITED_IN and not arguments[3:]:
+        runs += [(cases.BY_NAME[cases.INHERITED_CASE], [ccommit], variables, None, None)
+                 for variables in cases.INHERITED_VARIABLES]
     if harness:
         canonical = ["/usr/bin/python3", CANONICAL_TOOL]
         runs = [(case, canonical, {}, None, None) for case in cases.HARNESS_CASES]
@@ -87,17 +90,22 @@ def main(arguments):
             passed += 1
             known = cases.KNOWN_FAULTS.get((emulator, case.name))
             note = f" (listed as the terminal's own fault: {known})" if known else ""
-            print(f"ok      {case.name} ({took:.1f} s){note}", flush=True)
+            print(f"ok      {label(case, variables)} ({took:.1f} s){note}", flush=True)
         elif (emulator, case.name) in cases.KNOWN_FAULTS:
             known_faults += 1
             print(f"known   {case.name} ({took:.1f} s): the terminal's own fault: "
                   f"{cases.KNOWN_FAULTS[(emulator, case.name)]}\n{indent(failure)}", flush=True)
         else:
             failed += 1
-            print(f"FAILED  {case.name} ({took:.1f} s)\n{indent(failure)}", flush=True)
+            print(f"FAILED  {label(case, variables)} ({took:.1f} s)\n{indent(failure)}", flush=True)
     print(f"{emulator} {configuration}: {time.monotonic() - started:.1f} s")
     print(f"{passed} passed, {failed} failed, {known_faults} failed by the terminal's own fault")
     return 1 if failed else 0
+
+
+def label(case, variables):
+    """The case's name, with the variables it ran with, if any."""
+    return f"{case.name} with {variables}" if variables else case.name
 
 
 def width_report(driver, program):
