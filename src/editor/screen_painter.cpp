@@ -196,6 +196,16 @@ std::string ScreenPainter::Resize(const EditBuffer& buffer, std::size_t width,
     // Rows that left the top of the screen can no longer be reached.
     above_screen = window_.top() > 0 || up > reported->row;
   }
+  if (cursor_.traits().cursor_rows_joined && width != layout_.width()) {
+    // The rows from where the prompt starts to the cursor's are now one
+    // row, cut, with the cursor on it: the prompt starts on the cursor's
+    // row, and the rows below it (the rest of the answer, not joined) are
+    // erased with it.
+    // Workaround(cursor-rows-joined): fails without it: PainterTest.
+    // ResizesAfterAnyEditsShowThePromptAndAnswerOnce (as Konsole).
+    up = 0;
+    above_screen = window_.top() > 0;
+  }
   std::string out;
   if (above_screen) {
     // Every row shows the prompt and answer: blank them all.

@@ -118,6 +118,15 @@ constexpr std::array kProfiles{
         .behaviour = kLibvterm,
         .version_prefix = "libvterm(",
     },
+    // Its DA2 kind, 1, is shared with others: its version tells it.
+    TerminalProfile{
+        .terminal = Terminal::kKonsole,
+        .name = "Konsole",
+        .signs = {{{.variable = Variable::kKonsoleVersion}}},
+        .traits = {.cursor_rows_joined = true},
+        .behaviour = {.reflow = Reflow::kLinesAboveCursor},
+        .version_prefix = "Konsole ",
+    },
 };
 
 constexpr bool InTerminalOrder() {
@@ -139,6 +148,7 @@ const char* ValueOf(TerminalSign::Variable variable, const TerminalEnvironment& 
     case Variable::kTmux: return environment.tmux;
     case Variable::kVteVersion: return environment.vte_version;
     case Variable::kXtermVersion: return environment.xterm_version;
+    case Variable::kKonsoleVersion: return environment.konsole_version;
   }
   return nullptr;
 }

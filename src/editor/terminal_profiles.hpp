@@ -18,8 +18,11 @@ struct TerminalBehaviour {
   // row as it is (xterm); wrap every line anew, a line being the rows that
   // the terminal wrapped one onto the next (VTE, tmux); or all lines but
   // the cursor's, which is cut or padded (xterm.js); or every row on its
-  // own, as the terminal never joins rows it wraps (Emacs term).
-  enum class Reflow { kNone, kAllLines, kAllButCursorLine, kEachRowApart };
+  // own, as the terminal never joins rows it wraps (Emacs term); or the
+  // lines above the cursor's, whose rows up to the cursor's are joined into
+  // one row, cut, with the cursor on it at its column, the rows after it
+  // kept as they are (Konsole).
+  enum class Reflow { kNone, kAllLines, kAllButCursorLine, kEachRowApart, kLinesAboveCursor };
   Reflow reflow = Reflow::kNone;
   // Erasing a row from its first column (ESC [ K, ESC [ J, ESC [ 2 K, or
   // ESC [ n X over the whole row) ends the line before the row and the one
@@ -55,7 +58,7 @@ struct TerminalBehaviour {
 // sets, or a value that begins, holds or is a given text.
 struct TerminalSign {
   enum class Variable { kNone, kTerm, kKittyWindowId, kVimTerminal, kInsideEmacs, kSty, kNvim,
-                        kTmux, kVteVersion, kXtermVersion };
+                        kTmux, kVteVersion, kXtermVersion, kKonsoleVersion };
   enum class Match { kSet, kPrefix, kContains, kEquals };
   Variable variable = Variable::kNone;  // kNone: no sign
   Match match = Match::kSet;
@@ -76,6 +79,7 @@ enum class Terminal {
   kNeovimTerminal,
   kEmacsTerm,
   kEmacsVterm,
+  kKonsole,
 };
 
 // All that is known of one terminal: how it is told, what the editor does
@@ -89,7 +93,7 @@ enum class Terminal {
 // erased-screen-kept (tmux), held-end-cell (rxvt-unicode),
 // cursor-below-full-row (GNU screen), deleted-rows-kept (rxvt-unicode, GNU
 // screen, libvterm), wide-shift-damage (kitty, Vim), marks-left-by-shift
-// and rows-wrapped-apart (Emacs term).
+// and rows-wrapped-apart (Emacs term), cursor-rows-joined (Konsole).
 struct TerminalProfile {
   Terminal terminal = Terminal::kDefault;
   std::string_view name = {};

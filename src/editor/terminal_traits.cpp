@@ -22,7 +22,8 @@ int Freedom(Shifting shifting) {
 TerminalTraits SaferTraits(const TerminalTraits& a, const TerminalTraits& b) {
   return {.shifting = Freedom(a.shifting) <= Freedom(b.shifting) ? a.shifting : b.shifting,
           .rows_wrapped_apart = a.rows_wrapped_apart || b.rows_wrapped_apart,
-          .deleted_rows_kept = a.deleted_rows_kept || b.deleted_rows_kept};
+          .deleted_rows_kept = a.deleted_rows_kept || b.deleted_rows_kept,
+          .cursor_rows_joined = a.cursor_rows_joined || b.cursor_rows_joined};
 }
 
 TerminalTraits TraitsOf(const TerminalEnvironment& environment) {
@@ -39,7 +40,8 @@ TerminalEnvironment CurrentTerminalEnvironment() {
                    .nvim = nvim ? nvim : std::getenv("NVIM_LISTEN_ADDRESS"),
                    .tmux = std::getenv("TMUX"),
                    .vte_version = std::getenv("VTE_VERSION"),
-                   .xterm_version = std::getenv("XTERM_VERSION")};
+                   .xterm_version = std::getenv("XTERM_VERSION"),
+                   .konsole_version = std::getenv("KONSOLE_VERSION")};
 }
 
 }  // namespace ccommit

@@ -17,6 +17,10 @@ struct TerminalTraits {
   // history, as if scrolled off (rxvt-unicode, GNU screen, and libvterm:
   // neovim's and Vim's terminals, Emacs vterm).
   bool deleted_rows_kept = false;
+  // A resize to another width joins the rows of the cursor's line, up to
+  // the cursor's, into one row, not wrapped anew, with the cursor on it at
+  // its column; the rows of the lines above are wrapped anew (Konsole).
+  bool cursor_rows_joined = false;
   bool operator==(const TerminalTraits&) const = default;
 };
 
@@ -31,6 +35,7 @@ struct TerminalEnvironment {
   const char* tmux = nullptr;             // TMUX, set by tmux
   const char* vte_version = nullptr;      // VTE_VERSION, set by VTE's terminals
   const char* xterm_version = nullptr;    // XTERM_VERSION, set by xterm
+  const char* konsole_version = nullptr;  // KONSOLE_VERSION, set by Konsole
 };
 
 // What the editor does where either of two terminals may be the one

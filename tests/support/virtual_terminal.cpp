@@ -326,21 +326,37 @@ void VirtualTerminal::Shift(std::size_t count, bool insert) {
   pending_ = false;
 }
 
+namespace {
+
+// The row cut or padded to `columns`; a wide character cut in two goes
+// whole.
+template <typename Row>
+void Cut(Row& row, std::size_t columns) {
+  if (columns < row.size() && row[columns].continuation) row[columns - 1] = {};
+  row.cells.resize(columns);
+}
+
+// The cells of `row` up to its last that is not empty.
+template <typename Row>
+std::size_t UsedCells(const Row& row) {
+  std::size_t used = row.size();
+  while (used > 0 && row[used - 1].text.empty() && !row[used - 1].continuation) --used;
+  return used;
+}
+
+}  // namespace
+
 void VirtualTerminal::Resize(std::size_t columns, std::size_t rows) {
   if (quirks_.reflow == TerminalBehaviour::Reflow::kNone) {
     for (std::vector<Row>* rows_of : {&history_, &screen_}) {
-      for (Row& row : *rows_of) {
-        // A wide character cut in two goes whole.
-        if (columns < row.size() && row[columns].continuation) row[columns - 1] = Cell{};
-        row.cells.resize(columns);
-      }
+      for (Row& row : *rows_of) Cut(row, columns);
     }
   } else if (quirks_.reflow == TerminalBehaviour::Reflow::kEachRowApart) {
-    Reflow(columns, false);
+    Reflow(columns, quirks_.reflow);
     for (std::vector<Row>* rows_of : {&history_, &screen_})
       for (Row& row : *rows_of) row.continues = false;
   } else {
-    Reflow(columns, quirks_.reflow == TerminalBehaviour::Reflow::kAllButCursorLine);
+    Reflow(columns, quirks_.reflow);
   }
   columns_ = columns;
   if (rows < rows_ && row_ >= rows) {
@@ -356,7 +372,27 @@ void VirtualTerminal::Resize(std::size_t columns, std::size_t rows) {
   has_last_ = false;
 }
 
-void VirtualTerminal::Reflow(std::size_t columns, bool keep_cursor_line) {
+void VirtualTerminal::JoinCursorRows(std::vector<Row>& all, std::size_t first,
+                                     std::size_t cursor, std::size_t end, std::size_t columns,
+                                     std::vector<Row>& out) {
+  Row joined = std::move(all[first]);
+  joined.cells.resize(first == cursor ? joined.size() : UsedCells(joined));
+  for (std::size_t r = first + 1; r <= cursor; ++r) {
+    const Row& row = all[r];
+    const std::size_t used = r == cursor ? row.size() : UsedCells(row);
+    joined.cells.insert(joined.cells.end(), row.cells.begin(),
+                        row.cells.begin() + static_cast<std::ptrdiff_t>(used));
+  }
+  Cut(joined, columns);
+  out.push_back(std::move(joined));
+  for (std::size_t r = cursor + 1; r < end; ++r) {
+    Cut(all[r], columns);
+    out.push_back(std::move(all[r]));
+  }
+}
+
+void VirtualTerminal::Reflow(std::size_t columns, TerminalBehaviour::Reflow kind) {
+  using Kind = TerminalBehaviour::Reflow;
   std::vector<Row> all = std::move(history_);
   const std::size_t cursor = all.size() + row_;
   for (Row& row : screen_) all.push_back(std::move(row));
@@ -367,11 +403,26 @@ void VirtualTerminal::Reflow(std::size_t columns, bool keep_cursor_line) {
     std::size_t end = first + 1;
     while (end < all.size() && all[end].continues) ++end;
     const bool has_cursor = cursor >= first && cursor < end;
-    if (has_cursor && keep_cursor_line) {
+    if (kind == Kind::kLinesAboveCursor && first > cursor) {
+      // The lines below the cursor's are kept as they are.
+      for (std::size_t r = first; r < end; ++r) {
+        Cut(all[r], columns);
+        out.push_back(std::move(all[r]));
+      }
+      first = end;
+      continue;
+    }
+    if (has_cursor && kind == Kind::kLinesAboveCursor) {
+      cursor_row = out.size();
+      cursor_column = std::min(column_, columns - 1);
+      JoinCursorRows(all, first, cursor, end, columns, out);
+      first = end;
+      continue;
+    }
+    if (has_cursor && kind == Kind::kAllButCursorLine) {
       for (std::size_t r = first; r < end; ++r) {
         Row row = std::move(all[r]);
-        if (columns < row.size() && row[columns].continuation) row[columns - 1] = Cell{};
-        row.cells.resize(columns);
+        Cut(row, columns);
         if (r == cursor) {
           cursor_row = out.size();
           cursor_column = std::min(column_, columns - 1);
@@ -389,8 +440,7 @@ void VirtualTerminal::Reflow(std::size_t columns, bool keep_cursor_line) {
     bool cursor_on_wrapped_row = false;  // an empty row wrapped onto after the text
     for (std::size_t r = first; r < end; ++r) {
       const Row& row = all[r];
-      std::size_t used = row.size();
-      while (used > 0 && row[used - 1].text.empty() && !row[used - 1].continuation) --used;
+      const std::size_t used = UsedCells(row);
       if (r == cursor && r > first && used == 0) cursor_on_wrapped_row = true;
       if (r == cursor) cursor_index = line.size() + column_;
       for (std::size_t c = 0; c < used; ++c) {

@@ -103,7 +103,11 @@ class VirtualTerminal {
   // character before it go, where the terminal loses them so.
   void LoseMarksBeforeMovedCursor();
   void Shift(std::size_t count, bool insert);
-  void Reflow(std::size_t columns, bool keep_cursor_line);
+  void Reflow(std::size_t columns, TerminalBehaviour::Reflow kind);
+  // The cursor's line, rows [first, end) of `all`, its row `cursor`, as a
+  // terminal that joins its rows up to the cursor's (Konsole) leaves it.
+  static void JoinCursorRows(std::vector<Row>& all, std::size_t first, std::size_t cursor,
+                             std::size_t end, std::size_t columns, std::vector<Row>& out);
   void Control(std::string_view parameters, char final_byte);
   std::string Shown(const Row& row) const;
 

@@ -552,7 +552,10 @@ TEST_F(PainterTest, ResizesAfterAnyEditsShowThePromptAndAnswerOnce) {
   };
   for (const TerminalProfile& terminal : TerminalProfiles()) {
     for (const Case& c : cases) {
-      if (c.ends_at_full_row && terminal.behaviour.reflow != TerminalBehaviour::Reflow::kAllLines)
+      // Konsole's are drawn again from the cursor's row, whatever it says.
+      using Reflow = TerminalBehaviour::Reflow;
+      if (c.ends_at_full_row && terminal.behaviour.reflow != Reflow::kAllLines &&
+          terminal.behaviour.reflow != Reflow::kLinesAboveCursor)
         continue;
       SCOPED_TRACE("as " + std::string(terminal.name) + ": " + c.name);
       Use(terminal);

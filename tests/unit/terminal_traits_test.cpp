@@ -34,6 +34,8 @@ const TraitsCase kTraitsCases[] = {
     // Emacs vterm is libvterm, as neovim's terminal is.
     {"Emacs vterm", {"xterm-256color", nullptr, nullptr, "vterm"}, {Shifting::kAll, false, true}},
     {"Emacs shell mode, no terminal emulation", {"dumb", nullptr, nullptr, "28.2,comint"}, {}},
+    {"Konsole", {.term = "xterm-256color", .konsole_version = "221203"},
+     {.cursor_rows_joined = true}},
 };
 
 TEST(TerminalTraits, AreToldByWhatTheTerminalPutsInTheEnvironment) {
@@ -77,6 +79,7 @@ struct SignedEnvironment {
       case TerminalSign::Variable::kTmux: environment.tmux = v; break;
       case TerminalSign::Variable::kVteVersion: environment.vte_version = v; break;
       case TerminalSign::Variable::kXtermVersion: environment.xterm_version = v; break;
+      case TerminalSign::Variable::kKonsoleVersion: environment.konsole_version = v; break;
     }
   }
   std::string value;
@@ -114,6 +117,7 @@ TEST(TerminalProfiles, TraitsAnswerTheBehaviour) {
     const TerminalBehaviour& behaviour = profile.behaviour;
     EXPECT_EQ(profile.traits.deleted_rows_kept, behaviour.deleted_rows_kept);
     EXPECT_EQ(profile.traits.rows_wrapped_apart, behaviour.reflow == Reflow::kEachRowApart);
+    EXPECT_EQ(profile.traits.cursor_rows_joined, behaviour.reflow == Reflow::kLinesAboveCursor);
     if (behaviour.shift_damages_wide) {
       EXPECT_NE(profile.traits.shifting, Shifting::kAll);
     }
@@ -154,6 +158,10 @@ const AnswersCase kAnswersCases[] = {
     {"libvterm in neovim", {"libvterm(0.3)", 0}, {.nvim = "/run/nvim"}, Terminal::kNeovimTerminal},
     {"libvterm in Emacs vterm", {"libvterm(0.3)", 0}, {.inside_emacs = "vterm"},
      Terminal::kEmacsVterm},
+    {"Konsole: its kind is shared, its version tells", {"Konsole 22.12.3", 1}, {},
+     Terminal::kKonsole},
+    {"Konsole started from an Emacs shell", {"Konsole 22.12.3", 1}, kInsideEmacsTerm,
+     Terminal::kKonsole},
     {"a terminal the editor does not know", {"WezTerm 20240203", 1}, kInsideEmacsTerm,
      Terminal::kDefault},
     {"a kind shared by many: the environment decides", {std::nullopt, 1},

@@ -115,6 +115,7 @@ TEST(VirtualTerminalTest, LinesOfWrappedRowsThroughErasesAndResizes) {
   const TerminalBehaviour xterm_js = ProfileOf(Terminal::kXtermJs).behaviour;
   const TerminalBehaviour vte = ProfileOf(Terminal::kVte).behaviour;
   const TerminalBehaviour xterm = ProfileOf(Terminal::kXterm).behaviour;
+  const TerminalBehaviour konsole = ProfileOf(Terminal::kKonsole).behaviour;
   const std::vector<Case> cases = {
       {"wrapped text rewrapped", vte, "abcdefghij", 3, {"abc", "+def", "+ghi", "+j"}, 3, 1},
       {"kept, cut", xterm, "abcdefghij", 3, {"abc", "+efg", "+ij", ""}, 2, 2},
@@ -123,6 +124,12 @@ TEST(VirtualTerminalTest, LinesOfWrappedRowsThroughErasesAndResizes) {
       {"... as does a line feed onto it", xterm_js, "abcdef\x1b[A\r\n", 8, {"abcd", "ef", "", ""}, 1, 0},
       {"the cursor's line kept, others rewrapped", xterm_js, "abcdef\r\nghijk", 2,
        {"ab", "+cd", "+ef", "gh", "+k"}, 4, 1},
+      {"the cursor's rows joined into one, cut", konsole, "abcdefghij", 6,
+       {"abcdef", "", "", ""}, 0, 2},
+      {"... the rows after the cursor's kept", konsole, "abcdefghij\x1b[A", 6,
+       {"abcdef", "+ij", "", ""}, 0, 2},
+      {"... the lines above wrapped anew", konsole, "abcdef\r\nghijk", 2,
+       {"ab", "+cd", "+ef", "gh", ""}, 3, 1},
       {"a wide character that does not fit goes whole", vte, "ab\xe7\x95\x8c", 3,
        {"ab", "+\xe7\x95\x8c", "", ""}, 1, 2},
   };
