@@ -92,8 +92,9 @@ enum class Terminal {
 // in a real terminal: erase-ends-wrapped-line (tmux, xterm.js),
 // erased-screen-kept (tmux), held-end-cell (rxvt-unicode),
 // cursor-below-full-row (GNU screen), deleted-rows-kept (rxvt-unicode, GNU
-// screen, libvterm), wide-shift-damage (kitty, Vim), marks-left-by-shift
-// and rows-wrapped-apart (Emacs term), cursor-rows-joined (Konsole).
+// screen, libvterm), wide-shift-damage (kitty, Vim), marks-left-by-shift,
+// marks-before-change and rows-wrapped-apart (Emacs term),
+// cursor-rows-joined (Konsole).
 struct TerminalProfile {
   Terminal terminal = Terminal::kDefault;
   std::string_view name = {};
