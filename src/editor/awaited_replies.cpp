@@ -1,5 +1,6 @@
 #include "editor/awaited_replies.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "editor/terminal_reply.hpp"
@@ -16,6 +17,10 @@ void AwaitedReplies::AskPosition(TimePoint now) { positions_.push_back(now + kRe
 std::optional<std::size_t> AwaitedReplies::PartDue(TimePoint now) const {
   // A position report owed comes before a part's, asked after it.
   if (PositionsDue(now)) return std::nullopt;
+  return PartWanted(now);
+}
+
+std::optional<std::size_t> AwaitedReplies::PartWanted(TimePoint now) const {
   if (parts_) return parts_->Next();
   // The terminal reports positions, but did not answer the probe whole.
   if (probe_ && probe_->started() && !probe_->measured() && now >= probe_until_) return 0;
@@ -33,7 +38,10 @@ void AwaitedReplies::AskPart(TimePoint now) {
 }
 
 std::optional<AwaitedReplies::TimePoint> AwaitedReplies::PartsFrom(TimePoint now) const {
-  if (probe_ && !parts_ && !probe_->measured() && now < probe_until_) return probe_until_;
+  const TimePoint positions_until = PositionsDue(now) ? positions_.back() : now;
+  if (probe_ && !parts_ && !probe_->measured() && now < probe_until_)
+    return std::max(probe_until_, positions_until);
+  if (PositionsDue(now) && PartWanted(now)) return positions_until;
   return std::nullopt;
 }
 

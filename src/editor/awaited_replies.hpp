@@ -58,8 +58,8 @@ class AwaitedReplies {
   // The part that PartDue told was written at `now`.
   void AskPart(TimePoint now);
   // When to see again whether a part is due: the end of the probe's wait,
-  // while it may end unanswered; none when nothing but a reply can make a
-  // part due.
+  // while it may end unanswered, or of a position report's that holds up a
+  // part; none when nothing but a reply can make a part due.
   std::optional<TimePoint> PartsFrom(TimePoint now) const;
 
   struct Taken {
@@ -99,6 +99,8 @@ class AwaitedReplies {
   bool TakeAnswer(const TerminalReply& reply);
   bool ProbeDue(TimePoint now) const { return probe_ && now < probe_until_; }
   bool PositionsDue(TimePoint now) const { return !positions_.empty() && now < positions_.back(); }
+  // The part to write next, whatever position report is owed.
+  std::optional<std::size_t> PartWanted(TimePoint now) const;
   bool PartOwed() const { return parts_ && parts_->owed(); }
   // Whether a part owed takes the replies at `now`: a late one's never take
   // a position report owed after it.

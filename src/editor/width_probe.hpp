@@ -45,6 +45,11 @@ ExplainedMeasures ExplainProbeAnswer(const MeasuredColumns& measured,
 // A key that reads like a report (ESC [ 1 ; 2 R is a modified F3 in some
 // terminals: row 1, columns 2 to 16) is never taken for a mark, nor for a
 // report of another row.
+//
+// Its replies take some 170 bytes; a terminal that keeps fewer of the
+// replies to one write (libvterm: 64) answers the start mark and a few
+// samples and drops the rest. Such a probe is asked again in parts whose
+// replies fit (probe_parts.hpp, started()).
 class WidthProbe {
  public:
   explicit WidthProbe(ProbeMarks marks = RunProbeMarks()) : marks_(marks) {}

@@ -376,6 +376,9 @@ TEST(AwaitedReplies, NoPartIsAskedWithoutThisRunsStartMarkOrWhileAPositionIsOwed
   for (std::string_view reply : CutAnswer()) resized.Take(reply, start + milliseconds(20));
   resized.AskPosition(start + milliseconds(450));
   EXPECT_FALSE(resized.PartDue(start + milliseconds(500)));
+  // Looked at again when the report's wait ends, unless it comes before.
+  EXPECT_EQ(resized.PartsFrom(start + milliseconds(500)), start + milliseconds(950));
+  EXPECT_EQ(resized.PartDue(start + milliseconds(950)), 0u);
   EXPECT_TRUE(resized.Take("\x1b[7;9R", start + milliseconds(510)).position);
   EXPECT_EQ(resized.PartDue(start + milliseconds(510)), 0u);
 }
