@@ -1,5 +1,6 @@
 #include "editor/awaited_replies.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "editor/terminal_reply.hpp"
@@ -13,6 +14,37 @@ void AwaitedReplies::AskWidths(TimePoint now, const ProbeMarks& marks) {
 
 void AwaitedReplies::AskPosition(TimePoint now) { positions_.push_back(now + kReplyWait); }
 
+std::optional<std::size_t> AwaitedReplies::PartDue(TimePoint now) const {
+  // A position report owed comes before a part's, asked after it.
+  if (PositionsDue(now)) return std::nullopt;
+  return PartWanted(now);
+}
+
+std::optional<std::size_t> AwaitedReplies::PartWanted(TimePoint now) const {
+  if (parts_) return parts_->Next();
+  // The terminal reports positions, but did not answer the probe whole.
+  if (probe_ && probe_->started() && !probe_->measured() && now >= probe_until_) return 0;
+  return std::nullopt;
+}
+
+void AwaitedReplies::AskPart(TimePoint now) {
+  if (!parts_) {
+    // What the probe did not finish would only get in the parts' way.
+    parts_.emplace();
+    probe_.reset();
+  }
+  parts_->Asked();
+  part_until_ = now + kReplyWait;
+}
+
+std::optional<AwaitedReplies::TimePoint> AwaitedReplies::PartsFrom(TimePoint now) const {
+  const TimePoint positions_until = PositionsDue(now) ? positions_.back() : now;
+  if (probe_ && !parts_ && !probe_->measured() && now < probe_until_)
+    return std::max(probe_until_, positions_until);
+  if (PositionsDue(now) && PartWanted(now)) return positions_until;
+  return std::nullopt;
+}
+
 void AwaitedReplies::Forget(TimePoint now) {
   // A probe past its wait is no longer waited for, but its replies are
   // still this run's when they come (over a slow link): still taken.
@@ -24,22 +56,22 @@ AwaitedReplies::Taken AwaitedReplies::Take(std::string_view sequence, TimePoint 
   Taken taken;
   const std::optional<TerminalReply> reply = ParseTerminalReply(sequence);
   if (!reply) return taken;
-  if (probe_ && TakeAnswer(*reply)) {
+  if ((probe_ || parts_) && TakeAnswer(*reply)) {
     taken.reply = true;
     taken.answers_changed = true;
+    return taken;
+  }
+  if (PartTakes(now) && parts_->Take(*reply)) {
+    taken.reply = true;
+    if (!parts_->owed())
+      Use(ExplainProbeAnswer(parts_->measured(), parts_->cluster_mode()), parts_->measured(), taken);
     return taken;
   }
   // A late probe's replies never take a position report owed after it.
   const bool probe_takes = probe_ && (ProbeDue(now) || positions_.empty());
   if (probe_takes && probe_->Take(*reply)) {
     taken.reply = true;
-    if (probe_->measured() || probe_->answered()) {
-      ExplainedMeasures explained = probe_->Explained();
-      taken.widths_changed = explained.widths != widths_;
-      widths_ = explained.widths;
-      measured_ = probe_->Measured();
-      unexplained_ = std::move(explained.unexplained);
-    }
+    if (probe_->measured() || probe_->answered()) Use(probe_->Explained(), probe_->Measured(), taken);
     if (probe_->answered()) {
       reports_positions_ = probe_->reports_positions();
       probe_.reset();
@@ -55,6 +87,14 @@ AwaitedReplies::Taken AwaitedReplies::Take(std::string_view sequence, TimePoint 
   if (positions_.empty() && reply->row > 0 && reply->column > 0)
     taken.position = ScreenPoint{reply->row - 1, reply->column - 1};
   return taken;
+}
+
+void AwaitedReplies::Use(ExplainedMeasures explained, const MeasuredColumns& measured,
+                         Taken& taken) {
+  taken.widths_changed = explained.widths != widths_;
+  widths_ = explained.widths;
+  measured_ = measured;
+  unexplained_ = std::move(explained.unexplained);
 }
 
 bool AwaitedReplies::TakeAnswer(const TerminalReply& reply) {
@@ -83,11 +123,14 @@ bool AwaitedReplies::MayBeReply(std::string_view partial, TimePoint now) const {
   return true;
 }
 
-bool AwaitedReplies::Due(TimePoint now) const { return ProbeDue(now) || PositionsDue(now); }
+bool AwaitedReplies::Due(TimePoint now) const {
+  return ProbeDue(now) || PositionsDue(now) || (PartOwed() && now < part_until_);
+}
 
 AwaitedReplies::TimePoint AwaitedReplies::Deadline() const {
   TimePoint until{};
   if (probe_) until = probe_until_;
+  if (PartOwed() && part_until_ > until) until = part_until_;
   if (!positions_.empty() && positions_.back() > until) until = positions_.back();
   return until;
 }

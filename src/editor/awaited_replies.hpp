@@ -8,6 +8,7 @@
 
 #include "editor/line_layout.hpp"
 #include "editor/probe_marks.hpp"
+#include "editor/probe_parts.hpp"
 #include "editor/terminal_profiles.hpp"
 #include "editor/terminal_widths.hpp"
 #include "editor/width_probe.hpp"
@@ -33,6 +34,15 @@ namespace ccommit {
 // width probe's replies, which its marks tell from anything else, are
 // still taken when they come late (over a slow link), and used, unless a
 // position report is owed since.
+//
+// A terminal that answers only so much to one write (libvterm: 64 bytes)
+// answers this run's start mark and a few samples, and drops the rest,
+// the fence too. When the probe's wait ends with this run's start mark in
+// but the probe not measured, it is asked again in parts (probe_parts.hpp):
+// PartDue tells the part to write, once the one before is fenced and no
+// position report is owed; what the probe did not finish is then no
+// longer waited for. Each part is due for kReplyWait, and taken when late
+// as the probe is.
 class AwaitedReplies {
  public:
   using TimePoint = std::chrono::steady_clock::time_point;
@@ -43,6 +53,14 @@ class AwaitedReplies {
   void AskWidths(TimePoint now, const ProbeMarks& marks = RunProbeMarks());
   // A cursor position request was written at `now`.
   void AskPosition(TimePoint now);
+  // The part of the probe to write now (ProbeParts::Request), if any.
+  std::optional<std::size_t> PartDue(TimePoint now) const;
+  // The part that PartDue told was written at `now`.
+  void AskPart(TimePoint now);
+  // When to see again whether a part is due: the end of the probe's wait,
+  // while it may end unanswered, or of a position report's that holds up a
+  // part; none when nothing but a reply can make a part due.
+  std::optional<TimePoint> PartsFrom(TimePoint now) const;
 
   struct Taken {
     bool reply = false;          // the sequence was a reply asked for
@@ -81,9 +99,21 @@ class AwaitedReplies {
   bool TakeAnswer(const TerminalReply& reply);
   bool ProbeDue(TimePoint now) const { return probe_ && now < probe_until_; }
   bool PositionsDue(TimePoint now) const { return !positions_.empty() && now < positions_.back(); }
+  // The part to write next, whatever position report is owed.
+  std::optional<std::size_t> PartWanted(TimePoint now) const;
+  bool PartOwed() const { return parts_ && parts_->owed(); }
+  // Whether a part owed takes the replies at `now`: a late one's never take
+  // a position report owed after it.
+  bool PartTakes(TimePoint now) const {
+    return PartOwed() && (now < part_until_ || positions_.empty());
+  }
+  // The widths are now as `explained` says, of `measured`.
+  void Use(ExplainedMeasures explained, const MeasuredColumns& measured, Taken& taken);
 
   std::optional<WidthProbe> probe_;
   TimePoint probe_until_;
+  std::optional<ProbeParts> parts_;  // once the probe is asked again in parts
+  TimePoint part_until_;             // the wait for the part owed
   std::deque<TimePoint> positions_;  // the deadlines of position requests, oldest first
   TerminalWidths widths_;
   MeasuredColumns measured_;

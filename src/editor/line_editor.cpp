@@ -21,10 +21,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The terminal is asked how wide it draws some characters only when its
-// rows are wide enough for every sample.
-constexpr std::size_t kProbeColumns = 24;
-
 enum class Waited { kInput, kEvent, kTimeout, kFailed };
 
 // Milliseconds from now until `deadline`, rounded up; 0 or less once it
@@ -104,6 +100,7 @@ struct LineEditor::Session {
 void LineEditor::Session::AskWidths(std::size_t columns) {
   if (widths_asked) return;
   widths_asked = true;
+  // Asked only when the rows are wide enough for every sample.
   if (columns < kProbeColumns || !out.InsertAtOwnRowStart(WidthProbe::Request())) return;
   step.WidthsAsked(Clock::now());
   if (const auto until = step.RepliesDueUntil(Clock::now()))

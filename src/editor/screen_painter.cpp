@@ -110,14 +110,23 @@ std::string ScreenPainter::DrawAll(const EditBuffer& buffer, std::string out) {
 
 std::string ScreenPainter::SetWidths(const EditBuffer& buffer, const TerminalWidths& widths) {
   if (widths == layout_.widths()) return {};
+  layout_ = LineLayout(layout_.prompt(), layout_.width(), widths);
+  return DrawOverTop(buffer, {});
+}
+
+std::string ScreenPainter::DrawOverTop(const EditBuffer& buffer, std::string_view over) {
   std::string out;
   if (window_.top() > 0) {
+    if (!over.empty()) {
+      out += kCursorHome;
+      out += over;
+    }
     AppendBlankScreen(out, window_.height());
   } else {
     cursor_.MoveTo(out, 0, 0);
+    out += over;
     out += kEraseToEndOfScreen;
   }
-  layout_ = LineLayout(layout_.prompt(), layout_.width(), widths);
   return DrawAll(buffer, std::move(out));
 }
 

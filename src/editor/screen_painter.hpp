@@ -44,6 +44,11 @@ class ScreenPainter {
   // The terminal draws characters as `widths` says: when that changes the
   // layout, draws the prompt and answer again from where the prompt starts.
   std::string SetWidths(const EditBuffer& buffer, const TerminalWidths& widths);
+  // Writes `over` from the first column of the prompt's first row shown
+  // (a request whose replies tell where it took the cursor, which must
+  // end at that column), then draws the prompt and answer again from there,
+  // so that nothing of `over` stays on the screen.
+  std::string DrawOverTop(const EditBuffer& buffer, std::string_view over);
   // The terminal is known to draw as `traits` say, from what is drawn next.
   void SetTraits(const TerminalTraits& traits) { cursor_.set_traits(traits); }
   // Clears the screen and draws the prompt and answer from its top (Ctrl-L);

@@ -26,6 +26,9 @@ class SessionDeadlines {
     kResizeReport,
     // The replies due, which a Ctrl-Z waits for before the tool stops.
     kStopAfterReplies,
+    // The end of the width probe's wait: the probe is asked again in parts
+    // when it ends with the probe answered only in part.
+    kProbeParts,
     kCount,
   };
 

@@ -71,7 +71,8 @@ SessionStep::Result SessionStep::Feed(const SessionEvent& event, TimePoint now) 
     // Everything read is dealt with: show it, unless more input is already
     // there (a paste is drawn once, when it is all in).
     if (deadlines_.Passed(SessionDeadlines::kResizeReport, now)) SettleResize(result, std::nullopt);
-    if (!deadlines_.IsSet(SessionDeadlines::kResizeReport) && !event.input_waiting)
+    if (!deadlines_.IsSet(SessionDeadlines::kResizeReport) && !event.input_waiting &&
+        !AskWidthsAgain(result, now))
       Show(result, painter_->Paint(buffer_));
   }
   CompleteResult(result, now);
@@ -172,6 +173,18 @@ bool SessionStep::StopsNow(Result& result, TimePoint now) {
   return true;
 }
 
+bool SessionStep::AskWidthsAgain(Result& result, TimePoint now) {
+  const std::optional<std::size_t> part = replies_.PartDue(now);
+  // In a window too narrow for the samples, the part waits for a wider one.
+  if (!part || size_.columns < kProbeColumns) return false;
+  // The samples are drawn where the prompt is, and drawn over with it in
+  // the same write: no sample shows, and the answer is kept as edited.
+  Show(result, painter_->DrawOverTop(buffer_, ProbeParts::Request(*part)));
+  replies_.AskPart(now);
+  replies_changed_ = true;
+  return true;
+}
+
 void SessionStep::AskPositionAfterResize(Result& result, TimePoint now) {
   if (!replies_.AsksPosition()) {
     SettleResize(result, std::nullopt);
@@ -212,6 +225,10 @@ void SessionStep::CompleteResult(Result& result, TimePoint now) {
   } else {
     deadlines_.Clear(SessionDeadlines::kStopAfterReplies);
   }
+  if (const auto parts_from = replies_.PartsFrom(now))
+    deadlines_.Set(SessionDeadlines::kProbeParts, *parts_from);
+  else
+    deadlines_.Clear(SessionDeadlines::kProbeParts);
   if (!result.answer) result.deadline = deadlines_.Earliest();
   if (replies_changed_) {
     replies_changed_ = false;

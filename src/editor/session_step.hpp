@@ -106,6 +106,9 @@ class SessionStep {
   bool TakeReply(Result& result, std::size_t length, TimePoint now);
   // Whether the tool stops now for a Ctrl-Z: once no reply is due.
   bool StopsNow(Result& result, TimePoint now);
+  // Writes the part of the width probe due, if any, over the prompt's
+  // first row, and draws the prompt and answer again: true then.
+  bool AskWidthsAgain(Result& result, TimePoint now);
   void AskPositionAfterResize(Result& result, TimePoint now);
   void SettleResize(Result& result, std::optional<ScreenPoint> reported);
   void Finish(Result& result, bool line_end, EditedAnswer::End end);

@@ -105,6 +105,7 @@ bool WidthProbe::TakeFence() {
 
 void WidthProbe::Start(std::size_t row) {
   StartOver();
+  started_ = true;
   stage_ = Stage::kSamples;
   row_ = row;
 }
@@ -130,10 +131,15 @@ MeasuredColumns WidthProbe::Measured() const {
 }
 
 ExplainedMeasures WidthProbe::Explained() const {
-  ExplainedMeasures explained = ExplainMeasures(Measured());
+  return ExplainProbeAnswer(Measured(), cluster_mode_);
+}
+
+ExplainedMeasures ExplainProbeAnswer(const MeasuredColumns& measured,
+                                     std::optional<std::size_t> cluster_mode) {
+  ExplainedMeasures explained = ExplainMeasures(measured);
   // A terminal that keeps grapheme clusters together draws a flag whole.
   TerminalWidths& widths = explained.widths;
-  const bool clusters = cluster_mode_ && (*cluster_mode_ == 1 || *cluster_mode_ == 3);
+  const bool clusters = cluster_mode && (*cluster_mode == 1 || *cluster_mode == 3);
   if (clusters && !widths.flag.whole && widths.flag.columns == 1) widths.flag = {true, 2};
   return explained;
 }

@@ -11,6 +11,16 @@
 
 namespace ccommit {
 
+// The columns a row needs for the probe: the widest sample takes 18 where
+// a joiner takes six, and the marks are within 24 (probe_marks.hpp).
+inline constexpr std::size_t kProbeColumns = 24;
+
+// The widths that `measured` tells, as ExplainMeasures says, at a terminal
+// whose grapheme cluster mode (DECRPM 2027) is `cluster_mode`, when it
+// said.
+ExplainedMeasures ExplainProbeAnswer(const MeasuredColumns& measured,
+                                     std::optional<std::size_t> cluster_mode);
+
 // Asks the terminal, once, how wide it draws the characters that terminals
 // disagree on: a cursor position request (DSR 6, answered by CPR) at the
 // run's start mark (probe_marks.hpp), then each sample drawn from the row's
@@ -35,6 +45,11 @@ namespace ccommit {
 // A key that reads like a report (ESC [ 1 ; 2 R is a modified F3 in some
 // terminals: row 1, columns 2 to 16) is never taken for a mark, nor for a
 // report of another row.
+//
+// Its replies take some 170 bytes; a terminal that keeps fewer of the
+// replies to one write (libvterm: 64) answers the start mark and a few
+// samples and drops the rest. Such a probe is asked again in parts whose
+// replies fit (probe_parts.hpp, started()).
 class WidthProbe {
  public:
   explicit WidthProbe(ProbeMarks marks = RunProbeMarks()) : marks_(marks) {}
@@ -53,6 +68,10 @@ class WidthProbe {
   bool measured() const { return stage_ == Stage::kMeasured; }
   // Whether this run's fence has come.
   bool answered() const { return fenced_; }
+  // Whether this run's start mark came, whatever came after it: the
+  // terminal reports positions, and answered this run's probe at least in
+  // part (probe_parts.hpp asks again what it did not answer).
+  bool started() const { return started_; }
   // Whether the terminal answers cursor position requests: known once the
   // probe is answered.
   bool reports_positions() const { return measured(); }
@@ -93,6 +112,7 @@ class WidthProbe {
   // ends an earlier run's answer.
   bool others_ = false;
   bool fenced_ = false;
+  bool started_ = false;
 };
 
 }  // namespace ccommit

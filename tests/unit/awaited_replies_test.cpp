@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -280,6 +281,106 @@ TEST(AwaitedReplies, ATerminalThatDoesNotReportPositionsIsNotAskedAfterAResize) 
   replies.Take("\x1b[?1;2c", start);
   EXPECT_FALSE(replies.AsksPosition());
   EXPECT_FALSE(replies.Due(start));
+}
+
+// The start mark's report and the first three samples', alone: what a
+// terminal that keeps 64 bytes of replies to one write (libvterm) answers
+// to the probe.
+std::vector<std::string_view> CutAnswer() {
+  return std::vector<std::string_view>(kProbeAnswer.begin(), kProbeAnswer.begin() + 4);
+}
+
+// The answer to part `part` of the probe asked again, on row 5, as
+// kProbeAnswer measures the samples.
+std::vector<std::string> PartAnswer(std::size_t part) {
+  std::vector<std::string> answer;
+  for (std::size_t i = part * ProbeParts::kSamplesPerPart;
+       i < std::min((part + 1) * ProbeParts::kSamplesPerPart, kWidthSampleCount); ++i)
+    answer.emplace_back(kProbeAnswer[1 + i]);
+  if (part == ProbeParts::kSampleParts) answer.emplace_back("\x1b[?2027;0$y");
+  answer.emplace_back("\x1b[?1;2c");
+  return answer;
+}
+
+// Asks the probe at 0, takes `cut` at 20, and asks each part due from 500
+// on, 10 ms apart, taking what `answer` gives for it.
+struct PartsRun {
+  AwaitedReplies replies;
+  std::vector<std::size_t> asked;
+  PartsRun(const std::vector<std::string_view>& cut,
+           const std::function<std::vector<std::string>(std::size_t)>& answer) {
+    const AwaitedReplies::TimePoint start{};
+    replies.AskWidths(start, kMarks);
+    for (std::string_view reply : cut) EXPECT_TRUE(replies.Take(reply, start + milliseconds(20)).reply);
+    EXPECT_FALSE(replies.PartDue(start + milliseconds(499)));
+    EXPECT_EQ(replies.PartsFrom(start + milliseconds(20)), start + milliseconds(500));
+    int at = 500;
+    while (const std::optional<std::size_t> part = replies.PartDue(start + milliseconds(at))) {
+      asked.push_back(*part);
+      replies.AskPart(start + milliseconds(at));
+      EXPECT_TRUE(replies.Due(start + milliseconds(at)));
+      for (const std::string& reply : answer(*part))
+        EXPECT_TRUE(replies.Take(reply, start + milliseconds(at + 5)).reply) << *part;
+      at += 10;
+    }
+    EXPECT_FALSE(replies.Due(start + milliseconds(at)));
+  }
+};
+
+TEST(AwaitedReplies, AProbeAnsweredInPartIsAskedAgainInPartsAndMeasuredWhole) {
+  PartsRun run(CutAnswer(), PartAnswer);
+  EXPECT_EQ(run.asked, (std::vector<std::size_t>{0, 1, 2, 3}));
+  EXPECT_EQ(run.replies.widths(), kProbeWidths);
+}
+
+TEST(AwaitedReplies, APartAnsweredAmissStopsTheAskingAndKeepsOnlyWholeParts) {
+  const struct {
+    const char* name;
+    std::function<std::vector<std::string>(std::vector<std::string>)> amiss;
+  } kAmiss[] = {
+      {"a report short", [](auto answer) { answer.erase(answer.begin()); return answer; }},
+      {"a report doubled",
+       [](auto answer) {
+         const std::string first = answer[0];
+         answer.insert(answer.begin(), first);
+         return answer;
+       }},
+      {"a report of another row", [](auto answer) { answer[2] = "\x1b[6;3R"; return answer; }},
+  };
+  for (const auto& c : kAmiss) {
+    SCOPED_TRACE(c.name);
+    PartsRun run(CutAnswer(), [&](std::size_t part) {
+      return part == 1 ? c.amiss(PartAnswer(part)) : PartAnswer(part);
+    });
+    EXPECT_EQ(run.asked, (std::vector<std::size_t>{0, 1}));
+    // The first part's samples measured, the rest at their defaults.
+    EXPECT_EQ(run.replies.measured().joined, 6u);
+    EXPECT_FALSE(run.replies.measured().flag);
+    EXPECT_EQ(run.replies.widths().flag, TerminalWidths{}.flag);
+    EXPECT_EQ(run.replies.widths().joined, kProbeWidths.joined);
+  }
+}
+
+TEST(AwaitedReplies, NoPartIsAskedWithoutThisRunsStartMarkOrWhileAPositionIsOwed) {
+  const AwaitedReplies::TimePoint start{};
+  AwaitedReplies silent;  // no reply at all
+  silent.AskWidths(start, kMarks);
+  EXPECT_FALSE(silent.PartDue(start + milliseconds(600)));
+  EXPECT_FALSE(silent.PartsFrom(start + milliseconds(600)));
+  AwaitedReplies measured;  // the whole answer, late
+  measured.AskWidths(start, kMarks);
+  for (const Step& step : PositionsAt(0)) measured.Take(step.bytes, start + milliseconds(600));
+  EXPECT_FALSE(measured.PartDue(start + milliseconds(600)));
+  AwaitedReplies resized;
+  resized.AskWidths(start, kMarks);
+  for (std::string_view reply : CutAnswer()) resized.Take(reply, start + milliseconds(20));
+  resized.AskPosition(start + milliseconds(450));
+  EXPECT_FALSE(resized.PartDue(start + milliseconds(500)));
+  // Looked at again when the report's wait ends, unless it comes before.
+  EXPECT_EQ(resized.PartsFrom(start + milliseconds(500)), start + milliseconds(950));
+  EXPECT_EQ(resized.PartDue(start + milliseconds(950)), 0u);
+  EXPECT_TRUE(resized.Take("\x1b[7;9R", start + milliseconds(510)).position);
+  EXPECT_EQ(resized.PartDue(start + milliseconds(510)), 0u);
 }
 
 }  // namespace

@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <deque>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "editor/terminal_widths.hpp"
+#include "editor/width_probe.hpp"
+#include "support/answering_terminal.hpp"
 #include "support/virtual_terminal.hpp"
+#include "text/grapheme.hpp"
 
 namespace ccommit {
 namespace {
@@ -232,6 +238,158 @@ TEST(SessionStep, TheTerminalsAnswerDecidesItsTraits) {
   step.Feed({.kind = Kind::kBytes, .bytes = answer}, start + milliseconds(20));
   EXPECT_FALSE(step.traits().rows_wrapped_apart);
   EXPECT_EQ(step.answer().text(), "");  // nothing of the answers is text
+}
+
+}  // namespace
+}  // namespace ccommit
+
+namespace ccommit {
+namespace {
+
+// As libvterm with a width table of Unicode 13.0 draws: each grapheme
+// cluster whole (❤️ in two columns, 👍🏽 in two), the pictographs of 14.0
+// and later (🫠) in one.
+testing_support::DrawnWidths DrawnAsVterm() {
+  testing_support::DrawnWidths drawn;
+  drawn.whole_clusters = true;
+  drawn.code_point = [](char32_t cp) -> std::size_t {
+    return cp >= 0x1FAE0 && cp <= 0x1FAFF ? 1 : CodePointWidth(cp);
+  };
+  return drawn;
+}
+
+constexpr int kReplyDelay = 10;  // ms from a write to its replies
+
+// A run at a terminal that answers what is asked kReplyDelay after each
+// write: the probe and the first prompt written in one write at 0, below
+// two rows of earlier output; keys typed at the times given. Notes the time
+// of each write that is fenced by DA1 (a part of the probe asked
+// again), and checks after every write that the screen shows the earlier
+// rows and the prompt with the answer as typed so far, and nothing else.
+class AnsweredRun {
+ public:
+  explicit AnsweredRun(std::size_t reply_limit)
+      : terminal_(kSize.columns, kSize.rows, DrawnAsVterm(), reply_limit) {
+    terminal_.Feed("L0\r\nL1\r\n");
+    Write(0, WidthProbe::Request() + std::string(kPrompt));
+    step_.WidthsAsked(At(0));
+    step_.BeginAnswer(kPrompt, kSize);
+    Feed(0, {.kind = Kind::kTime});
+  }
+
+  // Types each of `keys` at its time, and lets the time pass until `until`;
+  // after the answer ended, the replies are taken as after the last answer.
+  void Run(const std::vector<std::pair<int, std::string>>& keys, int until) {
+    std::size_t next_key = 0;
+    for (;;) {
+      int at = until + 1;
+      if (next_key < keys.size()) at = std::min(at, keys[next_key].first);
+      if (!replies_.empty()) at = std::min(at, replies_.front().first);
+      if (deadline_ && !answer_) at = std::min(at, Ms(*deadline_));
+      if (at > until) return;
+      if (next_key < keys.size() && keys[next_key].first == at) {
+        Feed(at, {.kind = Kind::kBytes, .bytes = keys[next_key++].second});
+      } else if (!replies_.empty() && replies_.front().first == at) {
+        const std::string replies = std::move(replies_.front().second);
+        replies_.pop_front();
+        if (answer_) step_.TakeAfterLastAnswer(replies, At(at));
+        else Feed(at, {.kind = Kind::kBytes, .bytes = replies});
+      } else {
+        Feed(at, {.kind = Kind::kTime});
+      }
+    }
+  }
+
+  const std::vector<int>& parts() const { return parts_; }
+  const std::optional<std::string>& answer() const { return answer_; }
+  SessionStep& step() { return step_; }
+  const testing_support::VirtualTerminal& screen() const { return terminal_.screen(); }
+  // What echo leaves of the prompt and `text`, and its cursor's column.
+  static testing_support::VirtualTerminal Echo(std::string_view text) {
+    testing_support::VirtualTerminal echo(kSize.columns, kSize.rows, DrawnAsVterm());
+    echo.Feed(std::string(kPrompt) + std::string(text));
+    return echo;
+  }
+  // The screen's text with the prompt and `answer` as echo leaves them.
+  static std::string Shown(std::string_view answer) { return "L0\nL1\n" + Echo(answer).Text(); }
+  static SessionStep::TimePoint At(int ms) { return SessionStep::TimePoint{} + milliseconds(ms); }
+
+ private:
+  static int Ms(SessionStep::TimePoint at) {
+    return static_cast<int>(std::chrono::duration_cast<milliseconds>(at.time_since_epoch()).count());
+  }
+
+  void Feed(int at, const SessionEvent& event) {
+    const SessionStep::Result result = step_.Feed(event, At(at));
+    deadline_ = result.deadline;
+    if (result.write.find("\x1b[c") != std::string::npos) parts_.push_back(at);
+    Write(at, result.write);
+    if (result.answer) {
+      answer_ = result.answer->text;
+      return;
+    }
+    EXPECT_EQ(terminal_.screen().Text(), Shown(step_.answer().text())) << "at " << at;
+  }
+
+  void Write(int at, std::string_view bytes) {
+    if (bytes.empty()) return;
+    std::string replies = terminal_.Feed(bytes);
+    if (!replies.empty()) replies_.emplace_back(at + kReplyDelay, std::move(replies));
+  }
+
+  testing_support::AnsweringTerminal terminal_;
+  SessionStep step_{TerminalKeys{.end_of_file = 4}, TerminalEnvironment{}};
+  std::deque<std::pair<int, std::string>> replies_;  // when each comes
+  std::optional<SessionStep::TimePoint> deadline_;
+  std::vector<int> parts_;
+  std::optional<std::string> answer_;
+};
+
+// Typed before, while and after the probe is asked again; then two steps
+// left and an X, which lays out the answer's end by the widths.
+const std::vector<std::pair<int, std::string>> kTyped = {
+    {100, "a\u2764\uFE0Fb"}, {505, "\U0001F44D\U0001F3FDc\U0001FAE0d\u2764\uFE0Fe"},
+    {900, "\x1b[D\x1b[DX"}};
+constexpr std::string_view kTypedText =
+    "a\u2764\uFE0Fb\U0001F44D\U0001F3FDc\U0001FAE0dX\u2764\uFE0Fe";
+constexpr std::string_view kAfterCursor = "\u2764\uFE0Fe";
+
+TEST(SessionStep, ATerminalThatAnswers64BytesAWriteIsAskedAgainInPartsAndEndsMeasuredAlike) {
+  AnsweredRun everything(testing_support::AnsweringTerminal::kNoLimit);
+  everything.Run(kTyped, 1000);
+  AnsweredRun vterm(64);
+  vterm.Run(kTyped, 1000);
+  // The first prompt was drawn at once; the parts only once the probe's
+  // wait ended, each after the one before was fenced.
+  EXPECT_EQ(everything.parts(), std::vector<int>{});
+  EXPECT_EQ(vterm.parts(), (std::vector<int>{500, 510, 520, 530}));
+  EXPECT_NE(everything.step().replies().widths(), TerminalWidths{});
+  EXPECT_EQ(vterm.step().replies().widths(), everything.step().replies().widths());
+  EXPECT_EQ(vterm.step().answer().text(), kTypedText);
+  // The cursor where echo puts it, before the last two graphemes.
+  const testing_support::VirtualTerminal echo =
+      AnsweredRun::Echo(kTypedText.substr(0, kTypedText.size() - kAfterCursor.size()));
+  EXPECT_EQ(vterm.screen().cursor_row(), 2u);
+  EXPECT_EQ(vterm.screen().cursor_column(), echo.cursor_column());
+  vterm.Run({{1100, "\r"}}, 2000);
+  EXPECT_EQ(vterm.answer(), std::string(kTypedText));
+  EXPECT_EQ(vterm.screen().Text(), AnsweredRun::Shown(kTypedText));
+  EXPECT_EQ(vterm.screen().cursor_row(), 3u);
+  EXPECT_EQ(vterm.screen().cursor_column(), 0u);
+}
+
+TEST(SessionStep, APartOwedWhenTheLastAnswerEndsIsTakenAndNoMoreAreAsked) {
+  AnsweredRun vterm(64);
+  vterm.Run({{505, "ab\r"}}, 505);
+  ASSERT_EQ(vterm.answer(), "ab");
+  EXPECT_EQ(vterm.parts(), std::vector<int>{500});
+  EXPECT_EQ(vterm.step().RepliesDueUntil(AnsweredRun::At(505)), AnsweredRun::At(1000));
+  vterm.Run({}, 2000);
+  EXPECT_FALSE(vterm.step().RepliesDueUntil(AnsweredRun::At(510)));
+  EXPECT_EQ(vterm.parts(), std::vector<int>{500});
+  // The part's replies were taken, and what it measured is known.
+  EXPECT_TRUE(vterm.step().replies().measured().ambiguous);
+  EXPECT_FALSE(vterm.step().replies().measured().flag);
 }
 
 }  // namespace
