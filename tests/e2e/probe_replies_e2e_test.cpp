@@ -20,9 +20,11 @@ using namespace testing_support;  // the expected texts
 using namespace std::chrono_literals;
 
 // The subject typed with keys that move over pictographs, and what they
-// make of it.
+// make of it: at kNarrowColumns, it wraps after the prompt, where the
+// pictographs' widths tell.
 constexpr char kEditedSubjectKeys[] = "😀🤣ab\x1b[D\x1b[DZ\x1b[HY";
 constexpr char kEditedSubject[] = "Y😀🤣Zab";
+constexpr std::size_t kNarrowColumns = 32;
 
 // How a terminal draws whose width table is older than Unicode 9.0, once
 // `*narrow` holds: every pictograph in one column; before, as the tool
@@ -39,14 +41,35 @@ DrawnWidths OldTableWidths(const bool* narrow) {
 
 class ProbeRepliesTest : public StandInGitTest {
  protected:
-  // The last row of `terminal`'s screen that holds `prompt`, from the
-  // prompt on; empty when none does.
-  static std::string AnswerRow(const AnsweringTerminal& terminal, std::string_view prompt) {
+  // The line on `terminal`'s screen after the last `prompt` (its rows
+  // that the terminal wrapped one onto the next, joined); empty when no
+  // row holds the prompt.
+  static std::string AnswerLine(const AnsweringTerminal& terminal, std::string_view prompt) {
     const std::vector<std::string> rows = terminal.screen().Rows();
-    for (auto row = rows.rbegin(); row != rows.rend(); ++row)
-      if (const std::size_t at = row->find(prompt); at != std::string::npos)
-        return row->substr(at + prompt.size());
+    for (std::size_t row = rows.size(); row-- > 0;) {
+      const std::size_t at = rows[row].find(prompt);
+      if (at == std::string::npos) continue;
+      std::string line = rows[row].substr(at + prompt.size());
+      for (std::size_t next = row + 1; next < rows.size() && terminal.screen().Continues(next); ++next)
+        line += rows[next];
+      return line;
+    }
     return "";
+  }
+
+  // Whether `terminal` shows kEditedSubject after the subject's prompt,
+  // with the cursor right after its Y: where the keys that moved over the
+  // pictographs left it, if the tool counted their widths as the terminal
+  // draws them.
+  static bool ShowsEditedSubject(const AnsweringTerminal& terminal) {
+    const std::vector<std::string> rows = terminal.screen().Rows();
+    std::size_t row = rows.size();
+    while (row > 0 && rows[row - 1].find(kSubjectPrompt) == std::string::npos) --row;
+    VirtualTerminal prompt(kNarrowColumns, 1);
+    prompt.Feed(kSubjectPrompt);
+    return AnswerLine(terminal, kSubjectPrompt) == kEditedSubject &&
+           terminal.screen().cursor_row() + 1 == row &&
+           terminal.screen().cursor_column() == prompt.cursor_column() + 1;
   }
 
   // Nothing of a reply shows on the screen or is left for the shell.
@@ -70,7 +93,7 @@ TEST_F(ProbeRepliesTest, AnEarlierRunsLateRepliesAreNotTakenForTheNextRunsOwn) {
   for (int attempt = 0; attempt < 4; ++attempt) {
     SCOPED_TRACE(attempt);
     bool narrow = false;
-    AnsweringTerminal terminal({.widths = OldTableWidths(&narrow)});
+    AnsweringTerminal terminal({.columns = kNarrowColumns, .widths = OldTableWidths(&narrow)});
     ASSERT_TRUE(terminal.open());
     terminal.Hold();
     ASSERT_TRUE(terminal.Start(Spec()));
@@ -91,12 +114,12 @@ TEST_F(ProbeRepliesTest, AnEarlierRunsLateRepliesAreNotTakenForTheNextRunsOwn) {
     terminal.Type("1\rsecond\r");
     terminal.Type(kEditedSubjectKeys);
     EXPECT_TRUE(terminal.PumpUntil(
-        [&] { return AnswerRow(terminal, kSubjectPrompt) == kEditedSubject; }, 10))
+        [&] { return ShowsEditedSubject(terminal); }, 10))
         << terminal.screen().Text();
     terminal.Type("\r\r\r\r");
     ASSERT_EQ(terminal.WaitForExit(), 0);
     EXPECT_EQ(Message(), std::string("feat(second): ") + kEditedSubject + "\n\n");
-    EXPECT_EQ(AnswerRow(terminal, kSubjectPrompt), kEditedSubject);
+    EXPECT_EQ(AnswerLine(terminal, kSubjectPrompt), kEditedSubject);
     ExpectNoReplyLeaked(terminal);
     return;
   }
@@ -108,7 +131,7 @@ TEST_F(ProbeRepliesTest, AnEarlierRunsLateRepliesAreNotTakenForTheNextRunsOwn) {
 // drawn by the default widths, is drawn again by the terminal's.
 TEST_F(ProbeRepliesTest, LateRepliesRedrawTheAnswerByTheTerminalsWidths) {
   const bool narrow = true;
-  AnsweringTerminal terminal({.widths = OldTableWidths(&narrow)});
+  AnsweringTerminal terminal({.columns = kNarrowColumns, .widths = OldTableWidths(&narrow)});
   ASSERT_TRUE(terminal.open());
   terminal.Hold();
   ASSERT_TRUE(terminal.Start(Spec()));
@@ -123,12 +146,12 @@ TEST_F(ProbeRepliesTest, LateRepliesRedrawTheAnswerByTheTerminalsWidths) {
       asked + 700ms - AnsweringTerminal::Clock::now()));
   terminal.Release();
   EXPECT_TRUE(terminal.PumpUntil(
-      [&] { return AnswerRow(terminal, kSubjectPrompt) == kEditedSubject; }, 10))
+      [&] { return ShowsEditedSubject(terminal); }, 10))
       << terminal.screen().Text();
   terminal.Type("\r\r\r\r");
   ASSERT_EQ(terminal.WaitForExit(), 0);
   EXPECT_EQ(Message(), std::string("feat(scope): ") + kEditedSubject + "\n\n");
-  EXPECT_EQ(AnswerRow(terminal, kSubjectPrompt), kEditedSubject);
+  EXPECT_EQ(AnswerLine(terminal, kSubjectPrompt), kEditedSubject);
   ExpectNoReplyLeaked(terminal);
 }
 
@@ -138,17 +161,18 @@ TEST_F(ProbeRepliesTest, LateRepliesRedrawTheAnswerByTheTerminalsWidths) {
 // Disabled until the probe asks in parts that each fit in 64 bytes.
 TEST_F(ProbeRepliesTest, DISABLED_RepliesCutAt64BytesStillMeasure) {
   const bool narrow = true;
-  AnsweringTerminal terminal({.widths = OldTableWidths(&narrow), .reply_limit = 64});
+  AnsweringTerminal terminal(
+      {.columns = kNarrowColumns, .widths = OldTableWidths(&narrow), .reply_limit = 64});
   ASSERT_TRUE(terminal.open());
   ASSERT_TRUE(terminal.Start(Spec()));
   ASSERT_TRUE(terminal.WaitForText(kTypePrompt));
   terminal.Type("1\rscope\r");
   terminal.Type(kEditedSubjectKeys);
   EXPECT_TRUE(terminal.PumpUntil(
-      [&] { return AnswerRow(terminal, kSubjectPrompt) == kEditedSubject; }, 10))
+      [&] { return ShowsEditedSubject(terminal); }, 10))
       << terminal.screen().Text();
   terminal.Type("\r\r\r\r");
-  ASSERT_EQ(terminal.WaitForExit(), 0);
+  ASSERT_EQ(terminal.WaitForExit(10), 0);
   EXPECT_EQ(Message(), std::string("feat(scope): ") + kEditedSubject + "\n\n");
   ExpectNoReplyLeaked(terminal);
 }
