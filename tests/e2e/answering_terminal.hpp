@@ -94,7 +94,7 @@ class AnsweringTerminal {
   std::string LeftForTheShell();
 
   const testing_support::VirtualTerminal& screen() const { return screen_; }
-  // The requests seen so far.
+  // The probes asked so far: their fences (DA1) seen.
   std::size_t probes() const { return probes_; }
   // The column (from 1) of each probe's first position report, its start
   // mark, and of its last, its end mark, in the order asked.

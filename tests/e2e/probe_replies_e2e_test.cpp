@@ -50,7 +50,8 @@ class ProbeRepliesTest : public StandInGitTest {
       const std::size_t at = rows[row].find(prompt);
       if (at == std::string::npos) continue;
       std::string line = rows[row].substr(at + prompt.size());
-      for (std::size_t next = row + 1; next < rows.size() && terminal.screen().Continues(next); ++next)
+      const VirtualTerminal& screen = terminal.screen();
+      for (std::size_t next = row + 1; next < rows.size() && screen.Continues(next); ++next)
         line += rows[next];
       return line;
     }
