@@ -30,6 +30,7 @@ constexpr std::array kProfiles{
         .behaviour = {.reflow = Reflow::kAllLines},
         .version_prefix = "VTE(",
         .secondary_kind = 61,
+        .unnamed_secondary_kind = 65,  // as VTE 0.70 answers
         .emulator_configurations = "vte:ambiguous1 vte:ambiguous2",
     },
     // Its hosts (editors, browsers) set nothing in common.
@@ -196,6 +197,9 @@ std::optional<Terminal> TerminalAnswering(const TerminalAnswers& answers,
   if (answers.kind && *answers.kind != 0)
     for (const TerminalProfile& profile : kProfiles)
       if (profile.secondary_kind == *answers.kind) return profile.terminal;
+  if (answers.kind && *answers.kind != 0 && !answers.version)
+    for (const TerminalProfile& profile : kProfiles)
+      if (profile.unnamed_secondary_kind == *answers.kind) return profile.terminal;
   if (!answers.version) return std::nullopt;
   std::optional<Terminal> first;
   for (const TerminalProfile& profile : kProfiles) {

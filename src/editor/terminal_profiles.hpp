@@ -108,6 +108,10 @@ struct TerminalProfile {
   // where others answer the same).
   std::string_view version_prefix = {};
   std::size_t secondary_kind = 0;
+  // A DA2 kind that tells the terminal only when no XTVERSION answer came:
+  // one it shares with terminals that name themselves there (VTE 0.70
+  // answers 65, as Contour does, but names itself nowhere).
+  std::size_t unnamed_secondary_kind = 0;
   // It answers neither XTVERSION nor DA2 (Emacs term): a terminal that
   // answered either is not this one.
   bool answers_neither = false;
@@ -125,7 +129,8 @@ struct TerminalAnswers {
 
 // The terminal that `answers` tell, where they tell one: by its own DA2
 // kind first (a multiplexer answers DA2 itself, where it may pass XTVERSION
-// on to the terminal outside), then by its version, `environment` choosing
+// on to the terminal outside), then by a shared kind with no version, then
+// by its version, `environment` choosing
 // among the terminals that answer alike (libvterm's); the default for a
 // version the editor does not know. None where the answers tell nothing:
 // the environment then decides.

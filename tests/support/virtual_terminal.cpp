@@ -287,6 +287,12 @@ void VirtualTerminal::Feed(std::string_view bytes) {
       ++i;
       continue;
     }
+    if (c == '\t') {  // to the next tab stop (every 8 columns), at most the last column
+      column_ = std::min((column_ / 8 + 1) * 8, columns_ - 1);
+      pending_ = false;
+      ++i;
+      continue;
+    }
     if (c < 0x20 || c == 0x7F) {
       unknown_ += std::string("control ") + std::to_string(c) + " ";
       ++i;

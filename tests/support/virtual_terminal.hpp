@@ -36,7 +36,7 @@ struct DrawnWidths {
 // were wrapped one onto the next (a line), what a resize and other
 // sequences do where terminals differ as `TerminalBehaviour` says (the
 // `behaviour` of a terminal's profile), scrolling at the bottom into a
-// history, CR, LF, and the sequences ESC [ n A/B/C/D, K, 1K, 2K, J, H,
+// history, CR, LF, HT (a tab stop every 8 columns), and the sequences ESC [ n A/B/C/D, K, 1K, 2K, J, H,
 // 2J, m, n @ (insert cells), n P (delete cells), n X (erase cells), n L
 // (insert lines), n M (delete lines) and ESC M (reverse index). Anything
 // else is noted in unknown(), which the tests check.

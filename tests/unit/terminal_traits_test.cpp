@@ -153,6 +153,8 @@ const AnswersCase kAnswersCases[] = {
     {"ssh from kitty into tmux", {"tmux 3.4", 84}, {.kitty_window_id = "3"}, Terminal::kTmux},
     {"kitty", {"kitty(0.26.5)", 1}, {}, Terminal::kKitty},
     {"VTE by its kind", {std::nullopt, 61}, {}, Terminal::kVte},
+    {"VTE 0.70 by its older kind, named nowhere", {std::nullopt, 65}, {}, Terminal::kVte},
+    {"Contour: VTE's older kind, but named", {"contour 0.4.3.6442", 65}, {}, Terminal::kDefault},
     {"rxvt-unicode by its kind", {std::nullopt, 85}, {}, Terminal::kRxvtUnicode},
     {"libvterm in Vim", {"libvterm(0.3)", 0}, {.vim_terminal = "900"}, Terminal::kVimTerminal},
     {"libvterm in neovim", {"libvterm(0.3)", 0}, {.nvim = "/run/nvim"}, Terminal::kNeovimTerminal},

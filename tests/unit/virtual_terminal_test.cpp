@@ -44,6 +44,7 @@ TEST(VirtualTerminalTest, RowsMovedAndErased) {
       {"erase the screen", "\x1b[2J", {"", "", ""}, {}, 1},
       {"line feeds at the bottom", "\x1b[B\n\nx", {"r2", "", " x"}, {"r0", "r1"}, 2},
       {"reverse index at the top", "\x1b[A\x1bM\x1bM", {"", "", "r0"}, {}, 1},
+      {"tab: to the next stop, here the last column", "\tx", {"r0", "r1   x", "r2"}, {}, 5},
   };
   for (const Case& c : cases) {
     VirtualTerminal terminal = ThreeRows();
