@@ -17,31 +17,16 @@ void AwaitedReplies::AskPosition(TimePoint now) { positions_.push_back(now + kRe
 std::optional<std::size_t> AwaitedReplies::PartDue(TimePoint now) const {
   // A position report owed comes before a part's, asked after it.
   if (PositionsDue(now)) return std::nullopt;
-  return PartWanted(now);
-}
-
-std::optional<std::size_t> AwaitedReplies::PartWanted(TimePoint now) const {
-  if (parts_) return parts_->Next();
-  // The terminal reports positions, but did not answer the probe whole.
-  if (probe_ && probe_->started() && !probe_->measured() && now >= probe_until_) return 0;
-  return std::nullopt;
+  return PartWanted();
 }
 
 void AwaitedReplies::AskPart(TimePoint now) {
-  if (!parts_) {
-    // What the probe did not finish would only get in the parts' way.
-    parts_.emplace();
-    probe_.reset();
-  }
   parts_->Asked();
   part_until_ = now + kReplyWait;
 }
 
 std::optional<AwaitedReplies::TimePoint> AwaitedReplies::PartsFrom(TimePoint now) const {
-  const TimePoint positions_until = PositionsDue(now) ? positions_.back() : now;
-  if (probe_ && !parts_ && !probe_->measured() && now < probe_until_)
-    return std::max(probe_until_, positions_until);
-  if (PositionsDue(now) && PartWanted(now)) return positions_until;
+  if (PositionsDue(now) && PartWanted()) return positions_.back();
   return std::nullopt;
 }
 
@@ -61,21 +46,24 @@ AwaitedReplies::Taken AwaitedReplies::Take(std::string_view sequence, TimePoint 
     taken.answers_changed = true;
     return taken;
   }
-  if (PartTakes(now) && parts_->Take(*reply)) {
-    taken.reply = true;
-    if (!parts_->owed())
-      Use(ExplainProbeAnswer(parts_->measured(), parts_->cluster_mode()), parts_->measured(), taken);
-    return taken;
-  }
   // A late probe's replies never take a position report owed after it.
   const bool probe_takes = probe_ && (ProbeDue(now) || positions_.empty());
   if (probe_takes && probe_->Take(*reply)) {
     taken.reply = true;
-    if (probe_->measured() || probe_->answered()) Use(probe_->Explained(), probe_->Measured(), taken);
+    if (probe_->measured() && !parts_) {
+      parts_.emplace(probe_->Measured());
+      Use(probe_->Explained(), probe_->Measured(), taken);
+    }
     if (probe_->answered()) {
       reports_positions_ = probe_->reports_positions();
       probe_.reset();
     }
+    return taken;
+  }
+  if (PartTakes(now) && parts_->Take(*reply)) {
+    taken.reply = true;
+    if (!parts_->owed())
+      Use(ExplainProbeAnswer(parts_->measured(), parts_->cluster_mode()), parts_->measured(), taken);
     return taken;
   }
   // The probe was asked first: a position report before all of its own is

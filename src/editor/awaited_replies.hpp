@@ -35,14 +35,10 @@ namespace ccommit {
 // still taken when they come late (over a slow link), and used, unless a
 // position report is owed since.
 //
-// A terminal that answers only so much to one write (libvterm: 64 bytes)
-// answers this run's start mark and a few samples, and drops the rest,
-// the fence too. When the probe's wait ends with this run's start mark in
-// but the probe not measured, it is asked again in parts (probe_parts.hpp):
-// PartDue tells the part to write, once the one before is fenced and no
-// position report is owed; what the probe did not finish is then no
-// longer waited for. Each part is due for kReplyWait, and taken when late
-// as the probe is.
+// What the probe's first write leaves to ask is asked in parts
+// (probe_parts.hpp) once its reports are in: PartDue tells the part to
+// write, once the one before has ended and no position report is owed.
+// Each part is due for kReplyWait, and taken when late as the probe is.
 class AwaitedReplies {
  public:
   using TimePoint = std::chrono::steady_clock::time_point;
@@ -57,9 +53,9 @@ class AwaitedReplies {
   std::optional<std::size_t> PartDue(TimePoint now) const;
   // The part that PartDue told was written at `now`.
   void AskPart(TimePoint now);
-  // When to see again whether a part is due: the end of the probe's wait,
-  // while it may end unanswered, or of a position report's that holds up a
-  // part; none when nothing but a reply can make a part due.
+  // When to see again whether a part is due: the end of the wait for a
+  // position report that holds up a part; none when nothing but a reply
+  // can make a part due.
   std::optional<TimePoint> PartsFrom(TimePoint now) const;
 
   struct Taken {
@@ -100,7 +96,7 @@ class AwaitedReplies {
   bool ProbeDue(TimePoint now) const { return probe_ && now < probe_until_; }
   bool PositionsDue(TimePoint now) const { return !positions_.empty() && now < positions_.back(); }
   // The part to write next, whatever position report is owed.
-  std::optional<std::size_t> PartWanted(TimePoint now) const;
+  std::optional<std::size_t> PartWanted() const { return parts_ ? parts_->Next() : std::nullopt; }
   bool PartOwed() const { return parts_ && parts_->owed(); }
   // Whether a part owed takes the replies at `now`: a late one's never take
   // a position report owed after it.
@@ -112,7 +108,7 @@ class AwaitedReplies {
 
   std::optional<WidthProbe> probe_;
   TimePoint probe_until_;
-  std::optional<ProbeParts> parts_;  // once the probe is asked again in parts
+  std::optional<ProbeParts> parts_;  // once the probe's first reports are in
   TimePoint part_until_;             // the wait for the part owed
   std::deque<TimePoint> positions_;  // the deadlines of position requests, oldest first
   TerminalWidths widths_;

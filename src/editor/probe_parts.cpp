@@ -5,24 +5,11 @@
 #include "editor/control_sequences.hpp"
 
 namespace ccommit {
-namespace {
 
-// The columns of sample `sample` in `measured`, in the order of
-// kWidthSamples.
-std::optional<std::size_t>& ColumnsOf(MeasuredColumns& measured, std::size_t sample) {
-  std::optional<std::size_t>* const classes[] = {
-      &measured.ambiguous,     &measured.selected_emoji, &measured.wide_pictograph,
-      &measured.with_modifier, &measured.joined,         &measured.flag};
-  constexpr std::size_t kClasses = sizeof(classes) / sizeof(classes[0]);
-  static_assert(kClasses + kPictographVersionCount == kWidthSampleCount);
-  if (sample < kClasses) return *classes[sample];
-  return measured.added_pictograph[sample - kClasses];
-}
-
-}  // namespace
+static_assert(ProbeParts::EndMark(ProbeParts::kParts - 1) <= kProbeColumns);
 
 std::size_t ProbeParts::FirstSample(std::size_t part) {
-  return std::min(part * kSamplesPerPart, kWidthSampleCount);
+  return std::min(WidthProbe::kFirstSamples + part * kSamplesPerPart, kWidthSampleCount);
 }
 
 std::size_t ProbeParts::LastSample(std::size_t part) {
@@ -37,12 +24,16 @@ std::string ProbeParts::Request(std::size_t part) {
     out += kCursorPositionRequest;
   }
   if (part == kSampleParts) {
+    // What the terminal is: it answers for itself, as its environment,
+    // inherited, may not.
     out += kGraphemeClusterModeRequest;
     out += kTerminalVersionRequest;
     out += kSecondaryAttributesRequest;
   }
   out += '\r';
-  out += kDeviceAttributesRequest;
+  AppendCursorForward(out, EndMark(part) - 1);
+  out += kCursorPositionRequest;
+  out += '\r';
   return out;
 }
 
@@ -63,6 +54,10 @@ bool ProbeParts::Take(const TerminalReply& reply) {
   if (!owed_) return false;
   switch (reply.kind) {
     case TerminalReply::Kind::kCursorPosition:
+      if (reply.column == EndMark(next_)) {
+        End(reply.row);
+        return true;
+      }
       if (reports_ == 0) row_ = reply.row;
       one_row_ = one_row_ && reply.row == row_;
       // Drawn from the first column, a sample ends at its width plus one.
@@ -73,22 +68,22 @@ bool ProbeParts::Take(const TerminalReply& reply) {
       if (reply.mode != kGraphemeClusterMode) return false;
       part_cluster_mode_ = reply.value;
       return true;
-    case TerminalReply::Kind::kDeviceAttributes: Fence(); return true;
+    case TerminalReply::Kind::kDeviceAttributes:
     case TerminalReply::Kind::kSecondaryAttributes:
     case TerminalReply::Kind::kTerminalVersion: return false;
   }
   return false;
 }
 
-void ProbeParts::Fence() {
+void ProbeParts::End(std::size_t row) {
   owed_ = false;
   const std::size_t first = FirstSample(next_);
   const std::size_t samples = LastSample(next_) - first;
-  if (reports_ != samples || !one_row_) {
+  if (reports_ != samples || !one_row_ || (reports_ > 0 && row != row_)) {
     failed_ = true;
     return;
   }
-  for (std::size_t i = 0; i < samples; ++i) ColumnsOf(measured_, first + i) = columns_[i];
+  for (std::size_t i = 0; i < samples; ++i) SampleColumns(measured_, first + i) = columns_[i];
   if (part_cluster_mode_) cluster_mode_ = part_cluster_mode_;
   ++next_;
 }

@@ -1,5 +1,7 @@
 #include "editor/width_probe.hpp"
 
+#include <iterator>
+
 #include "editor/control_sequences.hpp"
 
 namespace ccommit {
@@ -22,22 +24,27 @@ void AppendMark(std::string& out, std::size_t column) {
 
 }  // namespace
 
+std::optional<std::size_t>& SampleColumns(MeasuredColumns& measured, std::size_t sample) {
+  std::optional<std::size_t>* const classes[] = {
+      &measured.ambiguous,     &measured.selected_emoji, &measured.wide_pictograph,
+      &measured.with_modifier, &measured.joined,         &measured.flag};
+  constexpr std::size_t kClasses = std::size(classes);
+  static_assert(kClasses + kPictographVersionCount == kWidthSampleCount);
+  if (sample < kClasses) return *classes[sample];
+  return measured.added_pictograph[sample - kClasses];
+}
+
 std::string WidthProbe::Request(const ProbeMarks& marks) {
   std::string out;
   AppendMark(out, marks.start);
-  for (std::string_view sample : kWidthSamples) {
+  for (std::size_t i = 0; i < kFirstSamples; ++i) {
     out += '\r';
-    out += sample;
+    out += kWidthSamples[i];
     out += kCursorPositionRequest;
   }
   AppendMark(out, marks.end);
   out += '\r';
   out += kEraseToEndOfLine;
-  out += kGraphemeClusterModeRequest;
-  // What the terminal is, before the fence: the terminal answers for
-  // itself, as its environment, inherited, may not.
-  out += kTerminalVersionRequest;
-  out += kSecondaryAttributesRequest;
   out += kDeviceAttributesRequest;
   return out;
 }
@@ -47,10 +54,8 @@ bool WidthProbe::Take(const TerminalReply& reply) {
   switch (reply.kind) {
     case TerminalReply::Kind::kCursorPosition: return TakePosition(reply);
     case TerminalReply::Kind::kModeReport:
-      if (reply.mode != kGraphemeClusterMode) return false;
-      // Anything but this run's, after its reports, is an earlier run's.
-      if (measured()) cluster_mode_ = reply.value;
-      return true;
+      // Before this run's reports, an earlier run's; after them, a part's.
+      return reply.mode == kGraphemeClusterMode && !measured();
     case TerminalReply::Kind::kDeviceAttributes: return TakeFence();
     case TerminalReply::Kind::kSecondaryAttributes:
     case TerminalReply::Kind::kTerminalVersion:
@@ -105,7 +110,6 @@ bool WidthProbe::TakeFence() {
 
 void WidthProbe::Start(std::size_t row) {
   StartOver();
-  started_ = true;
   stage_ = Stage::kSamples;
   row_ = row;
 }
@@ -122,16 +126,10 @@ bool WidthProbe::TakeOthers() {
 }
 
 MeasuredColumns WidthProbe::Measured() const {
-  if (!measured()) return {};
-  MeasuredColumns measured{columns_[0], columns_[1], columns_[2], columns_[3], columns_[4],
-                           columns_[5]};
-  for (std::size_t i = 0; i < kPictographVersionCount; ++i)
-    measured.added_pictograph[i] = columns_[kClassSamples + i];
-  return measured;
-}
-
-ExplainedMeasures WidthProbe::Explained() const {
-  return ExplainProbeAnswer(Measured(), cluster_mode_);
+  MeasuredColumns columns;
+  if (!measured()) return columns;
+  for (std::size_t i = 0; i < kSamples; ++i) SampleColumns(columns, i) = columns_[i];
+  return columns;
 }
 
 ExplainedMeasures ExplainProbeAnswer(const MeasuredColumns& measured,

@@ -21,17 +21,25 @@ inline constexpr std::size_t kProbeColumns = 24;
 ExplainedMeasures ExplainProbeAnswer(const MeasuredColumns& measured,
                                      std::optional<std::size_t> cluster_mode);
 
+// The column of sample `sample` (in the order of kWidthSamples) in
+// `measured`.
+std::optional<std::size_t>& SampleColumns(MeasuredColumns& measured, std::size_t sample);
+
 // Asks the terminal, once, how wide it draws the characters that terminals
-// disagree on: a cursor position request (DSR 6, answered by CPR) at the
-// run's start mark (probe_marks.hpp), then each sample drawn from the row's
-// first column and followed by a cursor position request, whose reply
-// tells how far it took the cursor (kWidthSamples: one of each class, and a
-// pictograph of each Unicode version that added wide ones, which tells how
-// old the terminal's width table is), then one at the run's end mark; then
-// the row is erased (EL), the grapheme cluster mode is asked for (DECRQM
-// 2027), and a device attributes request (DA1), which every terminal
-// answers, fences the lot: once its reply is in, nothing more of the probe
-// comes. The sequences are those of control_sequences.hpp.
+// disagree on (kWidthSamples: one of each class, and a pictograph of each
+// Unicode version that added wide ones, which tells how old the terminal's
+// width table is). This first write, before the first prompt, asks for the
+// first kFirstSamples: a cursor position request (DSR 6, answered by CPR)
+// at the run's start mark (probe_marks.hpp), then each sample drawn from
+// the row's first column and followed by a cursor position request, whose
+// reply tells how far it took the cursor, then one at the run's end mark;
+// then the row is erased (EL), and a device attributes request (DA1),
+// which every terminal but Emacs term answers, fences the lot: once its
+// reply is in, nothing more of this write comes. The rest of the samples,
+// and what the terminal is, are asked in parts once these are in
+// (probe_parts.hpp): the replies to any one write fit in the 64 bytes that
+// libvterm (Emacs vterm) keeps of them, dropping or cutting the rest. The
+// sequences are those of control_sequences.hpp.
 //
 // The measures count only when they are all in, each between its run's two
 // marks on the start mark's row: a report lost or doubled would pair the
@@ -45,13 +53,12 @@ ExplainedMeasures ExplainProbeAnswer(const MeasuredColumns& measured,
 // A key that reads like a report (ESC [ 1 ; 2 R is a modified F3 in some
 // terminals: row 1, columns 2 to 16) is never taken for a mark, nor for a
 // report of another row.
-//
-// Its replies take some 170 bytes; a terminal that keeps fewer of the
-// replies to one write (libvterm: 64) answers the start mark and a few
-// samples and drops the rest. Such a probe is asked again in parts whose
-// replies fit (probe_parts.hpp, started()).
 class WidthProbe {
  public:
+  // The samples of the first write: with the two marks, six reports of at
+  // most 9 bytes (a row below 1000), and libvterm's DA1 of 7.
+  static constexpr std::size_t kFirstSamples = 4;
+
   explicit WidthProbe(ProbeMarks marks = RunProbeMarks()) : marks_(marks) {}
 
   // What to write, at the start of an empty row of the tool's own, in one
@@ -68,24 +75,19 @@ class WidthProbe {
   bool measured() const { return stage_ == Stage::kMeasured; }
   // Whether this run's fence has come.
   bool answered() const { return fenced_; }
-  // Whether this run's start mark came, whatever came after it: the
-  // terminal reports positions, and answered this run's probe at least in
-  // part (probe_parts.hpp asks again what it did not answer).
-  bool started() const { return started_; }
   // Whether the terminal answers cursor position requests: known once the
   // probe is answered.
   bool reports_positions() const { return measured(); }
-  // The columns that the replies told for each sample, once measured.
+  // The columns that the replies told for each of the first samples, once
+  // measured.
   MeasuredColumns Measured() const;
   // The widths that the replies tell of, defaults where they told nothing
   // or what no way of drawing explains, and the measures left unexplained.
-  ExplainedMeasures Explained() const;
+  ExplainedMeasures Explained() const { return ExplainProbeAnswer(Measured(), std::nullopt); }
   TerminalWidths Widths() const { return Explained().widths; }
 
  private:
-  static constexpr std::size_t kSamples = kWidthSampleCount;
-  // The samples of MeasuredColumns' classes, before the versions' ones.
-  static constexpr std::size_t kClassSamples = kSamples - kPictographVersionCount;
+  static constexpr std::size_t kSamples = kFirstSamples;
 
   enum class Stage {
     kBeforeStart,  // this run's start mark not in yet
@@ -107,12 +109,10 @@ class WidthProbe {
   std::size_t row_ = 0;      // of the start mark's report, once it is in
   std::size_t reports_ = 0;  // the samples' reports taken since
   std::array<std::optional<std::size_t>, kSamples> columns_;
-  std::optional<std::size_t> cluster_mode_;
   // Reports not this run's were taken since the last fence: a fence now
   // ends an earlier run's answer.
   bool others_ = false;
   bool fenced_ = false;
-  bool started_ = false;
 };
 
 }  // namespace ccommit

@@ -159,8 +159,7 @@ TEST_F(ProbeRepliesTest, LateRepliesRedrawTheAnswerByTheTerminalsWidths) {
 // Emacs vterm (libvterm) answers at most 64 bytes of what one write asked
 // and drops the rest: the probe's replies, cut so, still measure the
 // terminal, and none of their pieces is taken for keys.
-// Disabled until the probe asks in parts that each fit in 64 bytes.
-TEST_F(ProbeRepliesTest, DISABLED_RepliesCutAt64BytesStillMeasure) {
+TEST_F(ProbeRepliesTest, RepliesCutAt64BytesStillMeasure) {
   const bool narrow = true;
   AnsweringTerminal terminal(
       {.columns = kNarrowColumns, .widths = OldTableWidths(&narrow), .reply_limit = 64});

@@ -1,12 +1,14 @@
-// Runs in a terminal and asks it the editor's own width probe, then writes
-// to the file named by its argument what the terminal told: each sample's
-// measure, the widths the editor takes from them, the measures that no way
-// of drawing explains, and whether the probe's fence came. The emulator
+// Runs in a terminal and asks it the editor's own width probe, its first
+// write and then each part as the editor asks them, then writes to the file
+// named by its argument what the terminal told: each sample's measure, the
+// widths the editor takes from them, the measures that no way of drawing
+// explains, what the terminal is, and the parts asked. The emulator
 // tests print it in their reports, beside each terminal's cases.
 
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -16,7 +18,10 @@
 #include <string_view>
 
 #include "base/fd_io.hpp"
+#include "editor/awaited_replies.hpp"
+#include "editor/control_sequences.hpp"
 #include "editor/key_decoder.hpp"
+#include "editor/probe_parts.hpp"
 #include "editor/terminal_mode.hpp"
 #include "editor/terminal_reply.hpp"
 #include "editor/terminal_widths.hpp"
@@ -34,21 +39,9 @@ std::string SequenceText(const ccommit::TerminalWidths::Sequence& sequence) {
   return (sequence.whole ? "whole " : "split ") + std::to_string(sequence.columns);
 }
 
-// What the terminal said it is, in answer to XTVERSION and DA2.
-struct Answers {
-  std::string version = "-";
-  std::string kind = "-";
-  void Take(const ccommit::TerminalReply& reply) {
-    if (reply.kind == ccommit::TerminalReply::Kind::kTerminalVersion) version = reply.version;
-    if (reply.kind == ccommit::TerminalReply::Kind::kSecondaryAttributes)
-      kind = std::to_string(reply.terminal_kind);
-  }
-};
-
-std::string Report(const ccommit::WidthProbe& probe, const Answers& answers, bool timed_out) {
-  const ccommit::MeasuredColumns measured = probe.Measured();
-  const ccommit::ExplainedMeasures explained = probe.Explained();
-  const ccommit::TerminalWidths& widths = explained.widths;
+std::string Report(const ccommit::AwaitedReplies& replies, std::size_t parts, bool timed_out) {
+  const ccommit::MeasuredColumns& measured = replies.measured();
+  const ccommit::TerminalWidths& widths = replies.widths();
   std::ostringstream out;
   out << "measured:";
   const std::optional<std::size_t> classes[] = {measured.ambiguous,     measured.selected_emoji,
@@ -71,12 +64,14 @@ std::string Report(const ccommit::WidthProbe& probe, const Answers& answers, boo
   out << ", skin tone " << SequenceText(widths.with_modifier) << ", joined "
       << SequenceText(widths.joined) << ", flag " << SequenceText(widths.flag) << '\n';
   out << "unexplained:";
-  if (explained.unexplained.empty()) out << " none";
-  for (const auto& measure : explained.unexplained) {
+  if (replies.unexplained().empty()) out << " none";
+  for (const auto& measure : replies.unexplained()) {
     out << ' ' << measure.sample << '=' << measure.columns;
   }
-  out << "\nanswers: XTVERSION " << answers.version << ", DA2 kind " << answers.kind;
-  out << "\nfence: " << (probe.answered() ? "answered" : "never answered")
+  const ccommit::TerminalAnswers& answers = replies.answers();
+  out << "\nanswers: XTVERSION " << answers.version.value_or("-") << ", DA2 kind "
+      << (answers.kind ? std::to_string(*answers.kind) : "-");
+  out << "\nparts asked: " << parts << " of " << ccommit::ProbeParts::kParts
       << (timed_out ? " (gave up after 3 s)" : "") << '\n';
   return out.str();
 }
@@ -93,21 +88,32 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "standard input is not a terminal\n");
     return 2;
   }
-  ccommit::WidthProbe probe;
-  Answers answers;
+  ccommit::AwaitedReplies replies;
+  std::size_t parts = 0;
   bool timed_out = false;
   {
     ccommit::EditingMode mode(STDIN_FILENO, *saved);
     mode.Enter();
     ccommit::WriteAll(STDOUT_FILENO, "\r\n" + ccommit::WidthProbe::Request());
+    replies.AskWidths(Clock::now());
     const auto deadline = Clock::now() + std::chrono::seconds(3);
     std::string input;
-    while (!probe.answered()) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    for (;;) {
+      if (const auto part = replies.PartDue(Clock::now())) {
+        std::string request = ccommit::ProbeParts::Request(*part);
+        request += ccommit::kEraseToEndOfLine;
+        ccommit::WriteAll(STDOUT_FILENO, request);
+        replies.AskPart(Clock::now());
+        ++parts;
+      }
+      if (!replies.Due(Clock::now())) break;
+      const auto until = std::min(deadline, replies.Deadline());
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
       pollfd ready{STDIN_FILENO, POLLIN, 0};
       if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) == 0) {
-        timed_out = true;
-        break;
+        timed_out = Clock::now() >= deadline;
+        if (timed_out) break;
+        continue;
       }
       char buffer[256];
       const ssize_t count = ccommit::ReadSome(STDIN_FILENO, buffer, sizeof buffer);
@@ -116,15 +122,12 @@ int main(int argc, char** argv) {
       while (!input.empty()) {
         const ccommit::DecodedKey key = ccommit::DecodeKey(input, {}, true);
         if (key.action == ccommit::KeyAction::kNeedMore) break;
-        if (const auto reply = ccommit::ParseTerminalReply(input.substr(0, key.length))) {
-          probe.Take(*reply);
-          answers.Take(*reply);
-        }
+        replies.Take(input.substr(0, key.length), Clock::now());
         input.erase(0, key.length);
       }
     }
   }
-  std::ofstream(argv[1]) << Report(probe, answers, timed_out);
+  std::ofstream(argv[1]) << Report(replies, parts, timed_out);
   ccommit::WriteAll(STDOUT_FILENO, "width report done\r\n");
   return 0;
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,30 +35,40 @@ Step Key(int at, std::string_view bytes) { return {Step::kRead, at, bytes, false
 const ProbeMarks kMarks{17, 20};
 const ProbeMarks kEarlierMarks{21, 18};
 
-// A terminal's whole answer to the probe with `marks` on `row`: the start
-// mark, “ in 1 column, ❤️ in 1, 😀 in 2, 👍🏽 in 4, 👨‍👩‍👧 in 6, a flag in 2,
-// the pictographs of Unicode 9.0 to 12.0 in 2 and of 13.0 to 15.0 in 1, the
-// end mark; then the grapheme cluster mode and the fence.
+// Where a terminal's samples end, drawn from the first column: “ in 1
+// column, ❤️ in 2, 😀 in 2, 👍🏽 in 4, 👨‍👩‍👧 in 6, a flag in 2, the
+// pictographs of Unicode 9.0 to 12.0 in 2 and of 13.0 to 15.0 in 1.
+constexpr std::size_t kSampleEnds[] = {2, 3, 3, 5, 7, 3, 3, 3, 3, 3, 2, 2, 2};
+static_assert(std::size(kSampleEnds) == kWidthSampleCount);
+
+std::string ReportOn(int row, std::size_t column) {
+  return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "R";
+}
+
+// A terminal's whole answer to the probe's first write with `marks` on
+// `row`: the start mark, the first samples, the end mark; then the fence.
 std::vector<std::string> ProbeAnswer(const ProbeMarks& marks, int row) {
-  std::vector<std::string> answer;
-  const auto report = [&](std::size_t column) {
-    answer.push_back("\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "R");
-  };
-  report(marks.start);
-  for (std::size_t column : {2, 2, 3, 5, 7, 3, 3, 3, 3, 3, 2, 2, 2}) report(column);
-  report(marks.end);
-  answer.push_back("\x1b[?2027;0$y");
+  std::vector<std::string> answer{ReportOn(row, marks.start)};
+  for (std::size_t i = 0; i < WidthProbe::kFirstSamples; ++i)
+    answer.push_back(ReportOn(row, kSampleEnds[i]));
+  answer.push_back(ReportOn(row, marks.end));
   answer.push_back("\x1b[?62;22c");
   return answer;
 }
 const std::vector<std::string> kProbeAnswerText = ProbeAnswer(kMarks, 5);
 const std::vector<std::string_view> kProbeAnswer(kProbeAnswerText.begin(), kProbeAnswerText.end());
-// The position reports, the mode's and the fence's.
-constexpr std::size_t kReports = 2 + kWidthSampleCount;
-constexpr std::size_t kMode = kReports;
-constexpr std::size_t kFence = kReports + 1;
+// The position reports, and the fence's.
+constexpr std::size_t kReports = 2 + WidthProbe::kFirstSamples;
+constexpr std::size_t kFence = kReports;
+// What the first write's answer tells: ❤️ in 2.
 const TerminalWidths kProbeWidths = [] {
   TerminalWidths widths;
+  widths.selected_emoji = 2;
+  return widths;
+}();
+// And what the parts' answers tell too.
+const TerminalWidths kAllWidths = [] {
+  TerminalWidths widths = kProbeWidths;
   widths.joined = {false, 0};
   for (std::size_t i = 4; i < kPictographVersionCount; ++i) widths.added_pictograph[i] = 1;
   return widths;
@@ -77,7 +88,7 @@ std::vector<Step> EarlierAnswerAt(int at, int row) {
   std::vector<Step> steps;
   for (std::size_t i = 0; i < kept.back().size(); ++i) {
     const std::string_view reply = kept.back()[i];
-    const bool sample = i >= 1 && i <= kWidthSampleCount;
+    const bool sample = i >= 1 && i <= WidthProbe::kFirstSamples;
     steps.push_back(row == 1 && sample ? Key(at, reply) : Reply(at, reply));
   }
   return steps;
@@ -180,12 +191,11 @@ const Case kCases[] = {
      Join({{AskWidths(0)}, EarlierAnswerAt(10, 5)}), false, std::nullopt, 500},
     {"the end of an earlier run's answer, then this run's",
      Join({{AskWidths(0), Reply(10, "\x1b[5;3R"), Reply(10, "\x1b[5;18R"),
-            Reply(10, "\x1b[?2027;0$y"), Reply(10, "\x1b[?62;22c")},
+            Reply(10, "\x1b[?62;22c")},
            ProbeAnswerAt(20)}),
      true, std::nullopt, -1},
     {"an earlier run's end mark at this run's start column",
-     Join({{AskWidths(0), Reply(10, "\x1b[4;17R"), Reply(10, "\x1b[?2027;0$y"),
-            Reply(10, "\x1b[?62;22c")},
+     Join({{AskWidths(0), Reply(10, "\x1b[4;17R"), Reply(10, "\x1b[?62;22c")},
            ProbeAnswerAt(20)}),
      true, std::nullopt, -1},
     {"not replies at all",
@@ -236,28 +246,10 @@ TEST(AwaitedReplies, WidthsAreKnownAsSoonAsTheLastSampleIsMeasured) {
   for (std::size_t i = 0; i + 1 < kReports; ++i)
     EXPECT_FALSE(replies.Take(kProbeAnswer[i], start).widths_changed);
   EXPECT_TRUE(replies.Take(kProbeAnswer[kReports - 1], start).widths_changed);
-  // A terminal that keeps clusters together draws flags whole: told again.
-  EXPECT_TRUE(replies.Take("\x1b[?2027;1$y", start).widths_changed);
   EXPECT_FALSE(replies.Take(kProbeAnswer[kFence], start).widths_changed);
-  EXPECT_EQ(replies.widths().flag, (TerminalWidths::Sequence{true, 2}));
-  EXPECT_EQ(replies.measured().added_pictograph[4], 1u);
+  EXPECT_EQ(replies.widths(), kProbeWidths);
+  EXPECT_EQ(replies.measured().with_modifier, 4u);
   EXPECT_TRUE(replies.unexplained().empty());
-}
-
-TEST(AwaitedReplies, MeasuresNoWayOfDrawingExplainsAreKeptToBeTold) {
-  // As Vim's terminal: a joiner shown as "<200d>" (👨‍👩‍👧 in 18), and a flag
-  // in 3; no fence.
-  std::vector<std::string_view> answer(kProbeAnswer.begin(), kProbeAnswer.begin() + kReports);
-  answer[5] = "\x1b[5;19R";
-  answer[6] = "\x1b[5;4R";
-  AwaitedReplies replies;
-  const AwaitedReplies::TimePoint start{};
-  replies.AskWidths(start, kMarks);
-  for (std::string_view reply : answer) EXPECT_TRUE(replies.Take(reply, start).reply);
-  EXPECT_EQ(replies.widths().joined, (TerminalWidths::Sequence{false, 6}));
-  EXPECT_EQ(replies.widths().flag, TerminalWidths{}.flag);
-  EXPECT_EQ(replies.measured().flag, 3u);
-  EXPECT_EQ(replies.unexplained(), (std::vector<UnexplainedMeasure>{{kWidthSamples[5], 3}}));
 }
 
 TEST(AwaitedReplies, ACutSequenceMayBeAReplyOnlyWhileOneIsDue) {
@@ -277,48 +269,46 @@ TEST(AwaitedReplies, ATerminalThatDoesNotReportPositionsIsNotAskedAfterAResize) 
   const AwaitedReplies::TimePoint start{};
   EXPECT_TRUE(replies.AsksPosition());  // not known yet
   replies.AskWidths(start, kMarks);
-  replies.Take(kProbeAnswer[kMode], start);
   replies.Take("\x1b[?1;2c", start);
   EXPECT_FALSE(replies.AsksPosition());
   EXPECT_FALSE(replies.Due(start));
 }
 
-// The start mark's report and the first three samples', alone: what a
-// terminal that keeps 64 bytes of replies to one write (libvterm) answers
-// to the probe.
-std::vector<std::string_view> CutAnswer() {
-  return std::vector<std::string_view>(kProbeAnswer.begin(), kProbeAnswer.begin() + 4);
-}
-
-// The answer to part `part` of the probe asked again, on row 5, as
-// kProbeAnswer measures the samples.
+// The answer to part `part` of the probe on row 5, as kSampleEnds measure
+// the samples: their reports, for the last part what the terminal is (here
+// tmux), and the part's end mark.
 std::vector<std::string> PartAnswer(std::size_t part) {
   std::vector<std::string> answer;
-  for (std::size_t i = part * ProbeParts::kSamplesPerPart;
-       i < std::min((part + 1) * ProbeParts::kSamplesPerPart, kWidthSampleCount); ++i)
-    answer.emplace_back(kProbeAnswer[1 + i]);
-  if (part == ProbeParts::kSampleParts) answer.emplace_back("\x1b[?2027;0$y");
-  answer.emplace_back("\x1b[?1;2c");
+  const std::size_t first = WidthProbe::kFirstSamples + part * ProbeParts::kSamplesPerPart;
+  for (std::size_t i = first; i < std::min(first + ProbeParts::kSamplesPerPart, kWidthSampleCount);
+       ++i)
+    answer.push_back(ReportOn(5, kSampleEnds[i]));
+  if (part == ProbeParts::kSampleParts) {
+    answer.emplace_back("\x1b[?2027;1$y");
+    answer.emplace_back("\x1bP>|tmux 3.3a\x1b\\");
+    answer.emplace_back("\x1b[>84;0;0c");
+  }
+  answer.push_back(ReportOn(5, ProbeParts::EndMark(part)));
   return answer;
 }
 
-// Asks the probe at 0, takes `cut` at 20, and asks each part due from 500
-// on, 10 ms apart, taking what `answer` gives for it.
+// Asks the probe at 0, takes its first write's answer at 20, and asks each
+// part as soon as it is due, 10 ms apart, taking what `answer` gives for it.
 struct PartsRun {
   AwaitedReplies replies;
   std::vector<std::size_t> asked;
-  PartsRun(const std::vector<std::string_view>& cut,
-           const std::function<std::vector<std::string>(std::size_t)>& answer) {
+  explicit PartsRun(const std::function<std::vector<std::string>(std::size_t)>& answer) {
     const AwaitedReplies::TimePoint start{};
     replies.AskWidths(start, kMarks);
-    for (std::string_view reply : cut) EXPECT_TRUE(replies.Take(reply, start + milliseconds(20)).reply);
-    EXPECT_FALSE(replies.PartDue(start + milliseconds(499)));
-    EXPECT_EQ(replies.PartsFrom(start + milliseconds(20)), start + milliseconds(500));
-    int at = 500;
+    EXPECT_FALSE(replies.PartDue(start));
+    for (std::string_view reply : kProbeAnswer)
+      EXPECT_TRUE(replies.Take(reply, start + milliseconds(20)).reply);
+    int at = 20;
     while (const std::optional<std::size_t> part = replies.PartDue(start + milliseconds(at))) {
       asked.push_back(*part);
       replies.AskPart(start + milliseconds(at));
       EXPECT_TRUE(replies.Due(start + milliseconds(at)));
+      EXPECT_FALSE(replies.PartDue(start + milliseconds(at)));  // one at a time
       for (const std::string& reply : answer(*part))
         EXPECT_TRUE(replies.Take(reply, start + milliseconds(at + 5)).reply) << *part;
       at += 10;
@@ -327,10 +317,16 @@ struct PartsRun {
   }
 };
 
-TEST(AwaitedReplies, AProbeAnsweredInPartIsAskedAgainInPartsAndMeasuredWhole) {
-  PartsRun run(CutAnswer(), PartAnswer);
-  EXPECT_EQ(run.asked, (std::vector<std::size_t>{0, 1, 2, 3}));
-  EXPECT_EQ(run.replies.widths(), kProbeWidths);
+// The first write's replies fit in what libvterm keeps, the others are
+// asked a part at a time, each once the one before ended: with no fence,
+// as Emacs term answers none.
+TEST(AwaitedReplies, TheRestIsAskedInPartsOnceTheFirstReportsAreIn) {
+  PartsRun run(PartAnswer);
+  EXPECT_EQ(run.asked, (std::vector<std::size_t>{0, 1, 2}));
+  TerminalWidths widths = kAllWidths;
+  widths.flag = {true, 2};  // a terminal that keeps clusters together
+  EXPECT_EQ(run.replies.widths(), widths);
+  EXPECT_EQ(run.replies.answers(), (TerminalAnswers{"tmux 3.3a", 84}));
 }
 
 TEST(AwaitedReplies, APartAnsweredAmissStopsTheAskingAndKeepsOnlyWholeParts) {
@@ -349,38 +345,59 @@ TEST(AwaitedReplies, APartAnsweredAmissStopsTheAskingAndKeepsOnlyWholeParts) {
   };
   for (const auto& c : kAmiss) {
     SCOPED_TRACE(c.name);
-    PartsRun run(CutAnswer(), [&](std::size_t part) {
+    PartsRun run([&](std::size_t part) {
       return part == 1 ? c.amiss(PartAnswer(part)) : PartAnswer(part);
     });
     EXPECT_EQ(run.asked, (std::vector<std::size_t>{0, 1}));
     // The first part's samples measured, the rest at their defaults.
     EXPECT_EQ(run.replies.measured().joined, 6u);
-    EXPECT_FALSE(run.replies.measured().flag);
-    EXPECT_EQ(run.replies.widths().flag, TerminalWidths{}.flag);
-    EXPECT_EQ(run.replies.widths().joined, kProbeWidths.joined);
+    EXPECT_FALSE(run.replies.measured().added_pictograph[kPictographVersionCount - 1]);
+    EXPECT_EQ(run.replies.widths().joined, kAllWidths.joined);
+    EXPECT_EQ(run.replies.widths().added_pictograph[kPictographVersionCount - 1], 2u);
   }
 }
 
-TEST(AwaitedReplies, NoPartIsAskedWithoutThisRunsStartMarkOrWhileAPositionIsOwed) {
+TEST(AwaitedReplies, MeasuresNoWayOfDrawingExplainsAreKeptToBeTold) {
+  // As Vim's terminal: a joiner shown as "<200d>" (👨‍👩‍👧 in 18), and a flag
+  // in 3.
+  PartsRun run([](std::size_t part) {
+    std::vector<std::string> answer = PartAnswer(part);
+    if (part == 0) {
+      answer[0] = ReportOn(5, 19);
+      answer[1] = ReportOn(5, 4);
+    }
+    return answer;
+  });
+  EXPECT_EQ(run.replies.widths().joined, (TerminalWidths::Sequence{false, 6}));
+  EXPECT_EQ(run.replies.widths().flag, (TerminalWidths::Sequence{true, 2}));
+  EXPECT_EQ(run.replies.measured().flag, 3u);
+  EXPECT_EQ(run.replies.unexplained(), (std::vector<UnexplainedMeasure>{{kWidthSamples[5], 3}}));
+}
+
+TEST(AwaitedReplies, PartsAreAskedOnlyOnceTheFirstReportsAreInAndNoPositionIsOwed) {
   const AwaitedReplies::TimePoint start{};
   AwaitedReplies silent;  // no reply at all
   silent.AskWidths(start, kMarks);
   EXPECT_FALSE(silent.PartDue(start + milliseconds(600)));
   EXPECT_FALSE(silent.PartsFrom(start + milliseconds(600)));
-  AwaitedReplies measured;  // the whole answer, late
-  measured.AskWidths(start, kMarks);
-  for (const Step& step : PositionsAt(0)) measured.Take(step.bytes, start + milliseconds(600));
-  EXPECT_FALSE(measured.PartDue(start + milliseconds(600)));
+  AwaitedReplies late;  // the first reports, late: the parts follow them
+  late.AskWidths(start, kMarks);
+  for (const Step& step : PositionsAt(0)) late.Take(step.bytes, start + milliseconds(900));
+  EXPECT_EQ(late.PartDue(start + milliseconds(900)), 0u);
+  AwaitedReplies cut;  // the end mark lost
+  cut.AskWidths(start, kMarks);
+  for (const Step& step : AnswerWithout(20, {kReports - 1})) cut.Take(step.bytes, start);
+  EXPECT_FALSE(cut.PartDue(start + milliseconds(600)));
   AwaitedReplies resized;
   resized.AskWidths(start, kMarks);
-  for (std::string_view reply : CutAnswer()) resized.Take(reply, start + milliseconds(20));
-  resized.AskPosition(start + milliseconds(450));
-  EXPECT_FALSE(resized.PartDue(start + milliseconds(500)));
+  resized.AskPosition(start + milliseconds(10));
+  for (std::string_view reply : kProbeAnswer) resized.Take(reply, start + milliseconds(20));
+  EXPECT_FALSE(resized.PartDue(start + milliseconds(20)));
   // Looked at again when the report's wait ends, unless it comes before.
-  EXPECT_EQ(resized.PartsFrom(start + milliseconds(500)), start + milliseconds(950));
-  EXPECT_EQ(resized.PartDue(start + milliseconds(950)), 0u);
-  EXPECT_TRUE(resized.Take("\x1b[7;9R", start + milliseconds(510)).position);
+  EXPECT_EQ(resized.PartsFrom(start + milliseconds(20)), start + milliseconds(510));
   EXPECT_EQ(resized.PartDue(start + milliseconds(510)), 0u);
+  EXPECT_TRUE(resized.Take("\x1b[7;9R", start + milliseconds(30)).position);
+  EXPECT_EQ(resized.PartDue(start + milliseconds(30)), 0u);
 }
 
 }  // namespace

@@ -49,16 +49,24 @@ std::string ProbeAnswer(int row) {
     return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "R";
   };
   std::string answer = report(RunProbeMarks().start);
-  for (std::size_t i = 0; i < kWidthSampleCount; ++i) answer += report(2);
-  return answer + report(RunProbeMarks().end) + "\x1b[?2027;0$y\x1b[?62;22c";
+  for (std::size_t i = 0; i < WidthProbe::kFirstSamples; ++i) answer += report(2);
+  return answer + report(RunProbeMarks().end) + "\x1b[?62;22c";
 }
 const std::string kProbeAnswer = ProbeAnswer(1);
+
+// Whether `write` asks a part of the probe (and draws the answer again).
+bool WritesAPart(const std::string& write) {
+  for (std::size_t part = 0; part < ProbeParts::kParts; ++part)
+    if (write.find(ProbeParts::Request(part)) != std::string::npos) return true;
+  return false;
+}
 
 // Drives the step as the loop around it does: between the events, it tells
 // the time at each deadline the step gives; after a stop it tells that the
 // tool goes on; after an answer it begins the next. Notes what happened and
 // when, as "time:what": "draw" (bytes written), "ask" (a cursor position
-// request after a resize), "stop", "answer=TEXT", "end-of-input=TEXT",
+// request after a resize), "part" (a part of the probe, drawn over with the
+// answer), "stop", "answer=TEXT", "end-of-input=TEXT",
 // "hang-up=TEXT".
 class Driver {
  public:
@@ -104,7 +112,8 @@ class Driver {
 
   void Take(const SessionStep::Result& result, int at) {
     const std::string when = std::to_string(at) + ":";
-    if (result.write.find("\x1b[6n") != std::string::npos) trace_.push_back(when + "ask");
+    if (WritesAPart(result.write)) trace_.push_back(when + "part");
+    else if (result.write.find("\x1b[6n") != std::string::npos) trace_.push_back(when + "ask");
     else if (!result.write.empty() && !result.answer && !result.stop) trace_.push_back(when + "draw");
     terminal_.Feed(result.write);
     deadline_ = result.deadline;
@@ -155,7 +164,7 @@ const Case kCases[] = {
      false, {Bytes(0, "ab\x1b["), Bytes(90, "D"), Bytes(95, "X")},
      {"0:draw", "90:draw", "95:draw"}, "> aXb"},
     {"Ctrl-Z while the probe's replies are due waits for them",
-     true, {Stop(10), Bytes(200, kProbeAnswer)}, {"200:stop", "200:draw"}, "> "},
+     true, {Stop(10), Bytes(200, kProbeAnswer)}, {"200:stop", "200:part"}, "> "},
     {"Ctrl-Z while replies are due that never come stops when they are overdue",
      true, {Bytes(0, "ab"), Stop(10)}, {"0:draw", "500:stop", "500:draw"}, "> ab"},
     {"Ctrl-Z with nothing due stops at once",
@@ -176,10 +185,10 @@ const Case kCases[] = {
      {"0:draw", "100:ask", "120:draw"}, "> ab"},
     {"a look-alike key before the probe's replies is a key; the replies are not",
      true, {Bytes(0, "a\x1b[1;2R"), Bytes(20, kProbeAnswer), Bytes(30, "b\r")},
-     {"0:draw", "20:draw", "30:answer=ab"}, "> "},
+     {"0:draw", "20:part", "30:answer=ab"}, "> "},
     {"replies that come after their wait (a slow link) are still used: the answer drawn again",
      true, {Bytes(0, "a"), Bytes(700, kProbeAnswer), Bytes(710, "b\r")},
-     {"0:draw", "700:draw", "710:answer=ab"}, "> "},
+     {"0:draw", "700:part", "710:answer=ab"}, "> "},
     {"Ctrl-D on an empty answer ends the input",
      false, {Bytes(0, "\x04")}, {"0:end-of-input="}, "> "},
     {"a hang-up ends the answer as it is", false, {Bytes(0, "ab"), HangUp(5)},
@@ -201,7 +210,7 @@ TEST(SessionStep, ReplyCutAcrossReadsIsWaitedForAsLongAsTheReply) {
   // The first report's rest comes 300 ms later: still the reply, never keys.
   driver.Run({Bytes(0, "a"), Bytes(10, "\x1b[1;"), Bytes(310, kProbeAnswer.substr(4)),
               Bytes(320, "b\r")});
-  EXPECT_EQ(driver.trace(), (std::vector<std::string>{"0:draw", "310:draw", "320:answer=ab"}));
+  EXPECT_EQ(driver.trace(), (std::vector<std::string>{"0:draw", "310:part", "320:answer=ab"}));
 }
 
 TEST(SessionStep, AfterTheLastAnswerTakesTheRepliesAndDropsTheKeys) {
@@ -263,8 +272,7 @@ constexpr int kReplyDelay = 10;  // ms from a write to its replies
 // A run at a terminal that answers what is asked kReplyDelay after each
 // write: the probe and the first prompt written in one write at 0, below
 // two rows of earlier output; keys typed at the times given. Notes the time
-// of each write that is fenced by DA1 (a part of the probe asked
-// again), and checks after every write that the screen shows the earlier
+// of each write that asks a part of the probe, and checks after every write that the screen shows the earlier
 // rows and the prompt with the answer as typed so far, and nothing else.
 class AnsweredRun {
  public:
@@ -322,7 +330,7 @@ class AnsweredRun {
   void Feed(int at, const SessionEvent& event) {
     const SessionStep::Result result = step_.Feed(event, At(at));
     deadline_ = result.deadline;
-    if (result.write.find("\x1b[c") != std::string::npos) parts_.push_back(at);
+    if (WritesAPart(result.write)) parts_.push_back(at);
     Write(at, result.write);
     if (result.answer) {
       answer_ = result.answer->text;
@@ -345,24 +353,24 @@ class AnsweredRun {
   std::optional<std::string> answer_;
 };
 
-// Typed before, while and after the probe is asked again; then two steps
-// left and an X, which lays out the answer's end by the widths.
+// Typed before, while and after the parts of the probe are asked; then two
+// steps left and an X, which lays out the answer's end by the widths.
 const std::vector<std::pair<int, std::string>> kTyped = {
-    {100, "a\u2764\uFE0Fb"}, {505, "\U0001F44D\U0001F3FDc\U0001FAE0d\u2764\uFE0Fe"},
+    {5, "a\u2764\uFE0Fb"}, {25, "\U0001F44D\U0001F3FDc\U0001FAE0d\u2764\uFE0Fe"},
     {900, "\x1b[D\x1b[DX"}};
 constexpr std::string_view kTypedText =
     "a\u2764\uFE0Fb\U0001F44D\U0001F3FDc\U0001FAE0dX\u2764\uFE0Fe";
 constexpr std::string_view kAfterCursor = "\u2764\uFE0Fe";
 
-TEST(SessionStep, ATerminalThatAnswers64BytesAWriteIsAskedAgainInPartsAndEndsMeasuredAlike) {
+TEST(SessionStep, ATerminalThatAnswers64BytesAWriteEndsMeasuredAlike) {
   AnsweredRun everything(testing_support::AnsweringTerminal::kNoLimit);
   everything.Run(kTyped, 1000);
   AnsweredRun vterm(64);
   vterm.Run(kTyped, 1000);
-  // The first prompt was drawn at once; the parts only once the probe's
-  // wait ended, each after the one before was fenced.
-  EXPECT_EQ(everything.parts(), std::vector<int>{});
-  EXPECT_EQ(vterm.parts(), (std::vector<int>{500, 510, 520, 530}));
+  // The first prompt was drawn at once; each part once the replies before
+  // it came.
+  EXPECT_EQ(everything.parts(), (std::vector<int>{10, 20, 30}));
+  EXPECT_EQ(vterm.parts(), everything.parts());
   EXPECT_NE(everything.step().replies().widths(), TerminalWidths{});
   EXPECT_EQ(vterm.step().replies().widths(), everything.step().replies().widths());
   EXPECT_EQ(vterm.step().answer().text(), kTypedText);
@@ -380,16 +388,16 @@ TEST(SessionStep, ATerminalThatAnswers64BytesAWriteIsAskedAgainInPartsAndEndsMea
 
 TEST(SessionStep, APartOwedWhenTheLastAnswerEndsIsTakenAndNoMoreAreAsked) {
   AnsweredRun vterm(64);
-  vterm.Run({{505, "ab\r"}}, 505);
+  vterm.Run({{15, "ab\r"}}, 15);
   ASSERT_EQ(vterm.answer(), "ab");
-  EXPECT_EQ(vterm.parts(), std::vector<int>{500});
-  EXPECT_EQ(vterm.step().RepliesDueUntil(AnsweredRun::At(505)), AnsweredRun::At(1000));
+  EXPECT_EQ(vterm.parts(), std::vector<int>{10});
+  EXPECT_EQ(vterm.step().RepliesDueUntil(AnsweredRun::At(15)), AnsweredRun::At(510));
   vterm.Run({}, 2000);
-  EXPECT_FALSE(vterm.step().RepliesDueUntil(AnsweredRun::At(510)));
-  EXPECT_EQ(vterm.parts(), std::vector<int>{500});
+  EXPECT_FALSE(vterm.step().RepliesDueUntil(AnsweredRun::At(20)));
+  EXPECT_EQ(vterm.parts(), std::vector<int>{10});
   // The part's replies were taken, and what it measured is known.
-  EXPECT_TRUE(vterm.step().replies().measured().ambiguous);
-  EXPECT_FALSE(vterm.step().replies().measured().flag);
+  EXPECT_TRUE(vterm.step().replies().measured().joined);
+  EXPECT_FALSE(vterm.step().replies().measured().added_pictograph[kPictographVersionCount - 1]);
 }
 
 }  // namespace

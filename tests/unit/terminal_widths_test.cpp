@@ -12,7 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "editor/control_sequences.hpp"
 #include "editor/line_layout.hpp"
+#include "editor/probe_parts.hpp"
 #include "editor/terminal_reply.hpp"
 #include "editor/width_probe.hpp"
 
@@ -307,32 +309,28 @@ TEST(TerminalReply, RepliesAreToldFromKeys) {
 TerminalReply CursorAt(std::size_t column) {
   return ReplyOf(TerminalReply::Kind::kCursorPosition, 5, column, 0, 0);
 }
-// A run's marks, and the columns of a whole answer's reports between them.
+// A run's marks.
 const ProbeMarks kMarks{17, 20};
-void TakeReports(WidthProbe& probe, std::initializer_list<std::size_t> samples) {
-  probe.Take(CursorAt(kMarks.start));
-  for (std::size_t column : samples) probe.Take(CursorAt(column));
-  probe.Take(CursorAt(kMarks.end));
-}
 const TerminalReply kFence = ReplyOf(TerminalReply::Kind::kDeviceAttributes, 0, 0, 0, 0);
 
 TEST(WidthProbe, TakesItsRepliesUpToTheFenceAndNothingAfter) {
   WidthProbe probe(kMarks);
   EXPECT_TRUE(probe.Take(CursorAt(kMarks.start)));  // before the samples
-  for (std::size_t i = 0; i < kWidthSampleCount; ++i) EXPECT_TRUE(probe.Take(CursorAt(3)));
+  for (std::size_t i = 0; i < WidthProbe::kFirstSamples; ++i) EXPECT_TRUE(probe.Take(CursorAt(3)));
   EXPECT_FALSE(probe.measured());
   EXPECT_TRUE(probe.Take(CursorAt(kMarks.end)));
   EXPECT_TRUE(probe.measured());
   EXPECT_FALSE(probe.Take(CursorAt(7)));  // a report more is someone else's
   EXPECT_FALSE(probe.answered());
-  EXPECT_TRUE(probe.Take(ReplyOf(TerminalReply::Kind::kModeReport, 0, 0, 2027, 4)));
+  // The cluster mode after this run's reports is a part's (probe_parts.hpp).
+  EXPECT_FALSE(probe.Take(ReplyOf(TerminalReply::Kind::kModeReport, 0, 0, 2027, 4)));
   EXPECT_TRUE(probe.Take(kFence));
   EXPECT_TRUE(probe.answered());
   EXPECT_FALSE(probe.Take(kFence));
   EXPECT_FALSE(probe.Take(CursorAt(3)));
   const TerminalWidths widths = probe.Widths();
   EXPECT_EQ(widths.ambiguous, 2u);
-  EXPECT_EQ(widths.joined, (TerminalWidths::Sequence{true, 2}));
+  EXPECT_EQ(widths.joined, TerminalWidths{}.joined);  // not asked in the first write
 }
 
 TEST(WidthProbe, ATerminalThatOnlyAnswersTheFenceKeepsTheDefaults) {
@@ -343,11 +341,12 @@ TEST(WidthProbe, ATerminalThatOnlyAnswersTheFenceKeepsTheDefaults) {
 }
 
 TEST(WidthProbe, ATerminalThatKeepsClustersDrawsFlagsWhole) {
-  WidthProbe probe(kMarks);
-  TakeReports(probe, {2, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3});
-  probe.Take(ReplyOf(TerminalReply::Kind::kModeReport, 0, 0, 2027, 1));
-  probe.Take(kFence);
-  EXPECT_EQ(probe.Widths().flag, (TerminalWidths::Sequence{true, 2}));
+  MeasuredColumns measured;
+  measured.flag = 2;  // two regional indicators, one column each
+  EXPECT_EQ(ExplainProbeAnswer(measured, std::nullopt).widths.flag, TerminalWidths{}.flag);
+  EXPECT_EQ(ExplainProbeAnswer(measured, 1).widths.flag, (TerminalWidths::Sequence{true, 2}));
+  EXPECT_EQ(ExplainProbeAnswer(measured, 3).widths.flag, (TerminalWidths::Sequence{true, 2}));
+  EXPECT_EQ(ExplainProbeAnswer(measured, 0).widths.flag, TerminalWidths{}.flag);
 }
 
 TEST(WidthProbe, ReportsThatCannotBeItsOwnAreKeys) {
@@ -359,45 +358,64 @@ TEST(WidthProbe, ReportsThatCannotBeItsOwnAreKeys) {
   EXPECT_TRUE(probe.Take(CursorAt(kMarks.start)));
   // The samples are all drawn on the start mark's row.
   EXPECT_FALSE(probe.Take(ReplyOf(TerminalReply::Kind::kCursorPosition, 1, 2, 0, 0)));
-  for (std::size_t column : {2, 3, 3, 5, 7, 3, 3, 3, 3, 3, 2, 2, 2})
-    EXPECT_TRUE(probe.Take(CursorAt(column)));
+  for (std::size_t column : {2, 3, 3, 5}) EXPECT_TRUE(probe.Take(CursorAt(column)));
   EXPECT_FALSE(probe.Take(ReplyOf(TerminalReply::Kind::kCursorPosition, 1, 3, 0, 0)));
   EXPECT_TRUE(probe.Take(CursorAt(kMarks.end)));
   EXPECT_EQ(probe.Widths().ambiguous, 1u);
-  EXPECT_EQ(probe.Widths().joined, (TerminalWidths::Sequence{false, 0}));
+  EXPECT_EQ(probe.Widths().selected_emoji, 2u);
+  EXPECT_EQ(probe.Measured().with_modifier, 4u);
 }
 
-TEST(WidthProbe, TellsWhatItMeasuredAndWhatNoWayOfDrawingExplains) {
-  // As Vim's terminal: a joiner shown as "<200d>", and a flag in three.
-  WidthProbe probe(kMarks);
-  TakeReports(probe, {2, 2, 3, 5, 19, 4, 3, 3, 3, 3, 3, 3, 3});
-  ASSERT_TRUE(probe.measured());
-  const MeasuredColumns measured = probe.Measured();
-  EXPECT_EQ(measured.joined, 18u);
-  EXPECT_EQ(measured.added_pictograph[kPictographVersionCount - 1], 2u);
-  const ExplainedMeasures explained = probe.Explained();
-  EXPECT_EQ(explained.widths.joined, (TerminalWidths::Sequence{false, 6}));
-  EXPECT_EQ(explained.widths.flag, TerminalWidths{}.flag);
-  EXPECT_EQ(explained.unexplained, (std::vector<UnexplainedMeasure>{{kWidthSamples[5], 3}}));
+// What the terminal answers to each write of the probe, as libvterm words
+// its replies (a report of a row below 1000 in at most 9 bytes): no more
+// than the 64 bytes it keeps of the replies to one write.
+TEST(WidthProbe, EachWritesRepliesFitWhatLibvtermKeeps) {
+  const auto reply_bytes = [](const std::string& request) {
+    std::size_t bytes = 0;
+    const std::pair<std::string_view, std::size_t> replies[] = {
+        {"\x1b[6n", 9}, {"\x1b[c", 7}, {"\x1b[?2027$p", 11}, {"\x1b[>0q", 19}, {"\x1b[>c", 12}};
+    for (const auto& [asked, answer] : replies)
+      for (std::size_t at = request.find(asked); at != std::string::npos;
+           at = request.find(asked, at + 1))
+        bytes += answer;
+    return bytes;
+  };
+  EXPECT_LE(reply_bytes(WidthProbe::Request(kMarks)), 64u);
+  for (std::size_t part = 0; part < ProbeParts::kParts; ++part)
+    EXPECT_LE(reply_bytes(ProbeParts::Request(part)), 64u) << part;
 }
 
-TEST(WidthProbe, TheRequestDrawsEachSampleFromTheRowStartThenErasesTheRow) {
-  const std::string request = WidthProbe::Request(kMarks);
+TEST(WidthProbe, TheRequestsDrawEachSampleOnceFromTheRowStart) {
+  const std::string first = WidthProbe::Request(kMarks);
   // The start mark first, 16 columns right of the row's start.
-  EXPECT_EQ(request.substr(0, 10), "\r\x1b[16C\x1b[6n");
-  std::size_t samples = 0;
+  EXPECT_EQ(first.substr(0, 10), "\r\x1b[16C\x1b[6n");
+  // The end mark after the last sample, then the row is erased before the
+  // fence.
+  const std::string last =
+      "\r" + std::string(kWidthSamples[WidthProbe::kFirstSamples - 1]) + "\x1b[6n";
+  EXPECT_EQ(first.find("\r\x1b[19C\x1b[6n\r\x1b[K\x1b[c"), first.find(last) + last.size());
+  EXPECT_EQ(first.substr(first.size() - 3), "\x1b[c");
+  std::string all = first;
+  for (std::size_t part = 0; part < ProbeParts::kParts; ++part) {
+    const std::string request = ProbeParts::Request(part);
+    // Each part ends at its end mark, asked there.
+    std::string end = "\r";
+    AppendCursorForward(end, ProbeParts::EndMark(part) - 1);
+    end += "\x1b[6n\r";
+    EXPECT_EQ(request.substr(request.size() - end.size()), end) << part;
+    all += request;
+  }
   for (std::string_view sample : kWidthSamples) {
     const std::string drawn = "\r" + std::string(sample) + "\x1b[6n";
-    EXPECT_NE(request.find(drawn), std::string::npos);
-    ++samples;
+    EXPECT_NE(all.find(drawn), std::string::npos);
+    EXPECT_EQ(all.find(drawn), all.rfind(drawn));
   }
-  EXPECT_EQ(samples, 13u);
-  // The end mark after the last sample, then the row is erased before
-  // anything else is asked, and the fence is last.
-  const std::string last = "\r" + std::string(kWidthSamples[kWidthSampleCount - 1]) + "\x1b[6n";
-  EXPECT_EQ(request.find("\r\x1b[19C\x1b[6n\r\x1b[K"), request.find(last) + last.size());
-  EXPECT_LT(request.rfind("\r\x1b[K"), request.find("\x1b[?2027$p"));
-  EXPECT_EQ(request.substr(request.size() - 3), "\x1b[c");
+  // What the terminal is, asked once, in the last part.
+  const std::string identity = ProbeParts::Request(ProbeParts::kSampleParts);
+  for (std::string_view asked : {"\x1b[?2027$p", "\x1b[>0q", "\x1b[>c"}) {
+    EXPECT_NE(identity.find(asked), std::string::npos);
+    EXPECT_EQ(all.find(asked), all.rfind(asked));
+  }
 }
 
 TEST(ProbeMarks, EverySeedPicksColumnsNoKeyHasWithinTheNarrowestTerminal) {
