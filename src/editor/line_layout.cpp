@@ -12,8 +12,9 @@ Placement PlaceCell(ScreenPoint at, std::size_t columns, std::size_t width) {
   return {start, {start.row, end_column}};
 }
 
-Placement PlaceGrapheme(ScreenPoint at, std::string_view bytes, const Grapheme& grapheme,
+Placement PlaceGrapheme(ScreenPoint at, std::string_view bytes, const Grapheme& typed,
                         const TerminalWidths& widths, std::size_t width) {
+  const Grapheme grapheme = ShownGrapheme(widths, bytes, typed);
   if (grapheme.kind != Grapheme::Kind::kText) {
     const std::size_t total = at.column + grapheme.width;
     return {at, {at.row + total / width, total % width}};

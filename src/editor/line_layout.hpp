@@ -30,7 +30,8 @@ struct Placement {
 // `width` columns the way a terminal that draws as `widths` says does: a
 // character that does not fit in what is left of the row goes to the next
 // one, leaving the rest of the row empty; an escaped form is plain ASCII
-// and runs on over the row's end; an emoji sequence that the terminal
+// and runs on over the row's end (also the form of a text grapheme that
+// the terminal draws as nothing: see ShownGrapheme); an emoji sequence that the terminal
 // draws code point by code point (a flag, an emoji with a skin tone, in
 // most terminals) fills cells as the terminal does, and may be split over
 // two rows; a code point wider than the whole row takes a row of its own.

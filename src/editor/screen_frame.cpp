@@ -13,7 +13,9 @@ class FrameFiller {
   // Puts the grapheme `bytes` placed at `placed` (drawing went on from `at`).
   // False when it is a zero-width one that joins no cell, or a cell that
   // holds all it shows already.
-  bool Fill(std::string_view bytes, const Grapheme& g, ScreenPoint at, const Placement& placed) {
+  bool Fill(std::string_view bytes, const Grapheme& typed, ScreenPoint at,
+            const Placement& placed) {
+    const Grapheme g = ShownGrapheme(widths_, bytes, typed);
     if (g.kind != Grapheme::Kind::kText) {
       ScreenPoint p = placed.start;
       for (char c : EscapedForm(bytes)) {

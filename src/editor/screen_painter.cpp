@@ -255,7 +255,9 @@ std::string ScreenPainter::Finish(const EditBuffer& buffer, bool line_end) {
     std::size_t offset = 0;
     for (GraphemeWalker graphemes(answer, offset); offset < answer.size();) {
       const Grapheme g = graphemes.Next();
-      AppendShown(out, answer.substr(offset, g.length), g, kReverseVideo, kNormalVideo);
+      const std::string_view bytes = answer.substr(offset, g.length);
+      AppendShown(out, bytes, ShownGrapheme(layout_.widths(), bytes, g), kReverseVideo,
+                  kNormalVideo);
       offset += g.length;
     }
   } else {

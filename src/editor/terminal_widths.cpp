@@ -122,7 +122,31 @@ GraphemeCells MeasuredCells(const TerminalWidths& widths, std::string_view bytes
   return Whole(OwnColumns(widths, cps.value[0], next));
 }
 
+// Whether the terminal draws some pictograph in no cell.
+bool DrawsSomePictographAsNothing(const TerminalWidths& widths) {
+  for (const std::size_t columns : widths.added_pictograph)
+    if (columns == 0) return true;
+  return false;
+}
+
+// Whether the text grapheme `bytes`, which takes columns, starts with a
+// code point that the terminal draws in no cell.
+bool DrawsAsNothing(const TerminalWidths& widths, std::string_view bytes) {
+  const DecodedChar first = DecodeUtf8(bytes);
+  if (first.length == 0 || CodePointWidth(first.code_point) != 2) return false;
+  if (!IsPictograph(first.code_point) && !IsEmojiModifier(first.code_point)) return false;
+  return PictographColumns(widths, first.code_point) == 0;
+}
+
 }  // namespace
+
+Grapheme ShownGrapheme(const TerminalWidths& widths, std::string_view bytes,
+                       const Grapheme& grapheme) {
+  if (grapheme.kind != Grapheme::Kind::kText || grapheme.width == 0 ||
+      !DrawsSomePictographAsNothing(widths) || !DrawsAsNothing(widths, bytes))
+    return grapheme;
+  return {Grapheme::Kind::kUndrawn, grapheme.length, EscapedForm(bytes).size(), 0};
+}
 
 GraphemeCells CellsAs(const TerminalWidths& widths, std::string_view bytes,
                       const Grapheme& grapheme) {
@@ -190,11 +214,18 @@ ExplainedMeasures ExplainMeasures(const MeasuredColumns& measured) {
     return true;
   });
   // A version not measured (or not explained) is drawn as the one before.
+  // None of a version's pictographs drawn (in no column) is a way of
+  // drawing too: the terminal's C library does not know them (tmux).
   std::size_t before = e;
   for (std::size_t i = 0; i < kPictographVersionCount; ++i) {
-    widths.added_pictograph[i] = before;
-    take(measured.added_pictograph[i], one_or_two(widths.added_pictograph[i]));
-    before = widths.added_pictograph[i];
+    std::size_t& field = widths.added_pictograph[i];
+    field = before;
+    take(measured.added_pictograph[i], [&](std::size_t columns) {
+      if (columns > 2) return false;
+      field = columns;
+      return true;
+    });
+    before = field;
   }
   return explained;
 }

@@ -49,7 +49,9 @@ struct TerminalWidths {
   std::size_t wide_pictograph = 2;
   // A wide pictograph added in each of kPictographVersions (🤣 in 9.0 ...
   // 🫨 in 15.0): two columns where the terminal's width table knows it, one
-  // where it is older.
+  // where it is older, none where the terminal draws nothing at all for a
+  // character its table does not know (tmux): such a pictograph is shown
+  // escaped (see ShownGrapheme).
   ColumnsPerVersion added_pictograph = [] {
     ColumnsPerVersion columns;
     columns.fill(2);
@@ -68,6 +70,15 @@ struct TerminalWidths {
 // wider than two columns (a joiner shown as "<200d>").
 GraphemeCells CellsAs(const TerminalWidths& widths, std::string_view bytes,
                       const Grapheme& grapheme);
+
+// The grapheme `bytes` (described by `grapheme`) as the editor shows it at
+// a terminal with `widths`: a text grapheme that the terminal draws in no
+// cell, though it takes columns (one that starts with a pictograph of a
+// version measured at no columns), is shown escaped, as the characters
+// every terminal hides are: of kind kUndrawn, as wide as its EscapedForm.
+// Any other is as it is.
+Grapheme ShownGrapheme(const TerminalWidths& widths, std::string_view bytes,
+                       const Grapheme& grapheme);
 
 // What a terminal reported of the columns each sample takes (see
 // kWidthSamples), nothing where it did not say.

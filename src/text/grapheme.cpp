@@ -434,14 +434,17 @@ bool IsWhiteSpaceGrapheme(std::string_view text, std::size_t start) {
 
 std::string EscapedForm(std::string_view grapheme) {
   std::string form;
-  const Character c = CharacterAt(grapheme, 0);
-  if (!c.valid) {
-    AppendByteEscape(form, static_cast<unsigned char>(grapheme[0]));
-  } else if (c.code_point < 0x80) {
-    form += '^';
-    form += c.code_point == 0x7F ? '?' : static_cast<char>(c.code_point + 0x40);
-  } else {
-    AppendCodePointEscape(form, c.code_point);
+  for (std::size_t i = 0; i < grapheme.size();) {
+    const Character c = CharacterAt(grapheme, i);
+    if (!c.valid) {
+      AppendByteEscape(form, static_cast<unsigned char>(grapheme[i]));
+    } else if (c.code_point < 0x80) {
+      form += '^';
+      form += c.code_point == 0x7F ? '?' : static_cast<char>(c.code_point + 0x40);
+    } else {
+      AppendCodePointEscape(form, c.code_point);
+    }
+    i += c.valid ? c.length : 1;
   }
   return form;
 }

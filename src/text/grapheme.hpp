@@ -30,6 +30,10 @@ struct Grapheme {
     kFormat,   // a format character or a line or paragraph separator
                // (Unicode general categories Cf, Zl and Zp), shown escaped
     kInvalid,  // one byte that is not part of valid UTF-8, shown escaped
+    kUndrawn,  // text that the terminal at hand draws in no cell (a
+               // pictograph newer than its width table, where it measured
+               // so), shown escaped; NextGrapheme never gives it, the
+               // editor makes it of a kText grapheme for such a terminal
   };
   Kind kind = Kind::kText;
   std::size_t length = 0;  // bytes
@@ -145,8 +149,11 @@ bool IsWhiteSpaceGrapheme(std::string_view text, std::size_t start);
 
 // The text an escaped grapheme is shown as: "^A".."^_" and "^?" for the C0
 // controls and DEL, "\u0080".."\u009f" for the C1 controls, "\uNNNN" or
-// "\UNNNNNNNN" for a format character ("\u200b", "\ufeff"), "\xNN" for a
-// byte that is not valid UTF-8. Its length is the grapheme's width.
+// "\UNNNNNNNN" for a format character ("\u200b", "\ufeff") or any other
+// code point ("\U0001fae8"), "\xNN" for a byte that is not valid UTF-8;
+// for a grapheme of several code points (an emoji sequence the terminal
+// draws as nothing), each one's in turn. Its length is the grapheme's
+// width.
 std::string EscapedForm(std::string_view grapheme);
 
 // Appends what shows the grapheme `bytes` (described by `grapheme`): its

@@ -183,10 +183,6 @@ HARNESS_CASES = [
 # program inside it can mend, and why. Such a failure is reported, and does
 # not fail the run.
 KNOWN_FAULTS = {
-    ("tmux", "emoji_of_each_unicode_version"):
-        "tmux 3.3 draws nothing at all for a character its C library's wcwidth does not know "
-        "(Unicode 15's 🩷 and 🪿 with glibc 2.36): the screen cannot show them",
-} | {
     ("emacs-term", name):
         "Emacs term puts a wide character that starts at a row's last column on that row, "
         "one column past its end, then counts the row as two: its own rendering of the plain "

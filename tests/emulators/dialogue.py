@@ -95,6 +95,13 @@ def graphemes(text):
     return units
 
 
+def escaped(unit):
+    """The escaped form the editor shows a character in, code point by code
+    point: "\\u200d", "\\U0001fae8"."""
+    return "".join(f"\\u{ord(c):04x}" if ord(c) <= 0xFFFF else f"\\U{ord(c):08x}"
+                   for c in unit)
+
+
 class Answer:
     """The answer being edited as the editor should hold it: characters and
     the cursor's place among them."""
@@ -236,6 +243,7 @@ class Dialogue:
         self.columns, self.rows = case.columns, case.rows
         self.references = {}
         self.rendered = {}
+        self.drawn_as_nothing = {}
         self.resized = False
 
     def close(self):
@@ -253,11 +261,31 @@ class Dialogue:
 
     def render(self, text):
         """What the reference terminal of the current size shows for `text`
-        written afresh; each text is written once."""
+        written afresh, as the editor shows it (see shown); each text is
+        written once."""
         key = (self.columns, self.rows, text)
         if key not in self.rendered:
-            self.rendered[key] = self.reference().show(text.encode())
+            self.rendered[key] = self.reference().show(self.shown(text).encode())
         return self.rendered[key]
+
+    def shown(self, text):
+        """`text` with each character that this terminal draws in no cell
+        (tmux, for one its C library does not know) escaped, as the editor
+        shows it where the terminal measured it so."""
+        return "".join(escaped(unit) if self.draws_nothing(unit[0]) else unit
+                       for unit in graphemes(text))
+
+    def draws_nothing(self, character):
+        """Whether the terminal draws `character` in no cell: written alone
+        from a row's start, it leaves the reference's cursor there. Asked
+        only of the pictographs beyond the Basic Multilingual Plane, which
+        are the characters terminals' width tables may not know yet."""
+        if ord(character) < 0x1F000:
+            return False
+        if character not in self.drawn_as_nothing:
+            drawn = self.reference().show(character.encode())
+            self.drawn_as_nothing[character] = (drawn.x, drawn.y - drawn.top) == (0, 0)
+        return self.drawn_as_nothing[character]
 
     def environment(self):
         return session_environment(self.scratch, self.driver.term(), self.variables)

@@ -348,6 +348,20 @@ TEST(GraphemeTest, EscapedForms) {
   }
 }
 
+// Text that a terminal draws as nothing (a pictograph newer than its width
+// table) is shown escaped code point by code point, the whole grapheme.
+TEST(GraphemeTest, EscapedFormsOfText) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"\U0001FAE8", "\\U0001fae8"},
+      {"\U0001FA77\uFE0F", "\\U0001fa77\\ufe0f"},
+      {"\U0001FAF7\U0001F3FD", "\\U0001faf7\\U0001f3fd"},
+      {"\U0001FABF\u200D\U0001F525", "\\U0001fabf\\u200d\\U0001f525"}};
+  for (const auto& [grapheme, shown] : cases) {
+    ASSERT_EQ(NextGrapheme(grapheme, 0).length, grapheme.size()) << shown;
+    EXPECT_EQ(EscapedForm(grapheme), shown);
+  }
+}
+
 TEST(GraphemeTest, WhiteSpaceGraphemes) {
   const std::string text = "a \u3000\t\u00A0e\u0301";
   EXPECT_FALSE(IsWhiteSpaceGrapheme(text, 0));

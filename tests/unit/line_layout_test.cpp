@@ -18,17 +18,18 @@ struct Walked {
   std::vector<ScreenPoint> points;   // where drawing goes on at each offset
   std::vector<Placement> placements;
 };
-Walked WalkAll(std::string_view prompt, std::string_view answer, std::size_t width) {
+Walked WalkAll(std::string_view prompt, std::string_view answer, std::size_t width,
+               const TerminalWidths& widths = {}) {
   ScreenPoint at;
   for (std::size_t i = 0; i < prompt.size();) {
     Grapheme g = NextGrapheme(prompt, i);
-    at = PlaceGrapheme(at, prompt.substr(i, g.length), g, TerminalWidths{}, width).end;
+    at = PlaceGrapheme(at, prompt.substr(i, g.length), g, widths, width).end;
     i += g.length;
   }
   Walked walked;
   for (std::size_t i = 0; i < answer.size();) {
     Grapheme g = NextGrapheme(answer, i);
-    Placement placed = PlaceGrapheme(at, answer.substr(i, g.length), g, TerminalWidths{}, width);
+    Placement placed = PlaceGrapheme(at, answer.substr(i, g.length), g, widths, width);
     walked.offsets.push_back(i);
     walked.points.push_back(at);
     walked.placements.push_back(placed);
@@ -47,14 +48,23 @@ struct LayoutCase {
   std::size_t width;
   std::vector<ScreenPoint> starts;  // where each grapheme of the answer is drawn
   ScreenPoint end;
+  TerminalWidths widths = {};       // how the terminal draws
 };
+
+// A terminal that draws nothing at all for Unicode 15's pictographs, as
+// tmux does where its C library does not know them.
+TerminalWidths DrawingNothingFor15() {
+  TerminalWidths widths;
+  widths.added_pictograph.back() = 0;
+  return widths;
+}
 
 class LineLayoutTest : public testing::TestWithParam<LayoutCase> {};
 
 TEST_P(LineLayoutTest, PlacesEachCharacter) {
   const LayoutCase& c = GetParam();
-  LineLayout layout(c.prompt, c.width);
-  Walked walked = WalkAll(c.prompt, c.answer, c.width);
+  LineLayout layout(c.prompt, c.width, c.widths);
+  Walked walked = WalkAll(c.prompt, c.answer, c.width, c.widths);
   ASSERT_EQ(walked.placements.size(), c.starts.size());
   for (std::size_t i = 0; i < c.starts.size(); ++i) {
     EXPECT_EQ(walked.placements[i].start, c.starts[i]) << "grapheme " << i;
@@ -81,7 +91,16 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"LoneMarkAtTheStart", "P>", "\u0301a", 4, {{0, 2}, {0, 2}}, {0, 3}},
         LayoutCase{"EmojiSequenceIsOneWideCell", "P>",
                    "\U0001F468\u200D\U0001F469\u200D\U0001F467a", 3, {{1, 0}, {1, 2}}, {2, 0}},
-        LayoutCase{"OneColumnTerminal", "", "ab界", 1, {{0, 0}, {1, 0}, {2, 0}}, {3, 0}}),
+        LayoutCase{"OneColumnTerminal", "", "ab界", 1, {{0, 0}, {1, 0}, {2, 0}}, {3, 0}},
+        // "\U0001fae8", ten columns, where the terminal draws 🫨 as nothing.
+        LayoutCase{"PictographsDrawnAsNothingAreEscapedForms", "P>", "a\U0001FAE8b", 8,
+                   {{0, 2}, {0, 3}, {1, 5}}, {1, 6}, DrawingNothingFor15()},
+        LayoutCase{"WithTheirSelectorsAndSkinTones", "P>", "\U0001FA77\uFE0F\U0001FAF7\U0001F3FDx", 8,
+                   {{0, 2}, {2, 2}, {4, 6}}, {4, 7}, DrawingNothingFor15()},
+        LayoutCase{"OtherVersionsKeepTheirWidths", "P>", "\U0001FAE0\U0001F600a", 5,
+                   {{0, 2}, {1, 0}, {1, 2}}, {1, 3}, DrawingNothingFor15()},
+        LayoutCase{"TheDefaultWidthsEscapeNoPictograph", "P>", "a\U0001FAE8b", 5,
+                   {{0, 2}, {0, 3}, {1, 0}}, {1, 1}}),
     [](const testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
 
 // The longest prompt fills a whole row of an 80-column terminal, and the

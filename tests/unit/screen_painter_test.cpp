@@ -119,7 +119,7 @@ class PainterTest : public testing::Test {
   void CheckScreen() {
     ASSERT_NO_FATAL_FAILURE(CheckHistory());
     VirtualTerminal echo(width_, 4, drawn_);  // its history keeps the rows it scrolled off
-    echo.Feed(prompt_ + Shown(buffer_.text()));
+    echo.Feed(prompt_ + Shown(buffer_.text(), widths_));
     const std::vector<std::string> full = echo.Transcript();
     LineLayout layout(prompt_, width_, widths_);
     const ScreenPoint cursor = layout.CursorAt(buffer_.text(), buffer_.cursor());
@@ -199,11 +199,14 @@ struct DrawingCase {
   std::size_t ambiguous;     // columns of “ … — ·
   std::size_t pictograph;    // columns of a wide emoji
   bool joined_share_cell;
+  std::size_t newest;        // columns of Unicode 15's pictographs (🫨 🩷 🪿)
 };
 const DrawingCase kDrawings[] = {
-    {"as tmux", {1, 1, 2, 4, 2, 2}, 1, 2, true},
-    {"as VTE for CJK", {2, 1, 2, 4, 6, 2}, 2, 2, false},
-    {"as xterm.js with Unicode 6", {1, 1, 1, 2, 3, 2}, 1, 1, false},
+    {"as tmux", {1, 1, 2, 4, 2, 2}, 1, 2, true, 2},
+    {"as VTE for CJK", {2, 1, 2, 4, 6, 2}, 2, 2, false, 2},
+    {"as xterm.js with Unicode 6", {1, 1, 1, 2, 3, 2}, 1, 1, false, 1},
+    // Drawing nothing at all for what its C library does not know.
+    {"as tmux with glibc 2.36", {1, 1, 2, 4, 2, 2, {2, 2, 2, 2, 2, 2, 0}}, 1, 2, true, 0},
 };
 
 testing_support::DrawnWidths Drawn(const DrawingCase& c) {
@@ -212,7 +215,8 @@ testing_support::DrawnWidths Drawn(const DrawingCase& c) {
   drawn.code_point = [c](char32_t cp) -> std::size_t {
     for (char32_t a : {0x201C, 0x201D, 0x2018, 0x2019, 0x2026, 0x2014, 0x00B7})
       if (cp == a) return c.ambiguous;
-    if (cp >= 0x1F000 && CodePointWidth(cp) == 2) return c.pictograph;
+    if (cp >= 0x1F000 && CodePointWidth(cp) == 2)
+      return WidePictographAge(cp) >= UnicodeVersion{15, 0} ? c.newest : c.pictograph;
     return CodePointWidth(cp);
   };
   return drawn;
@@ -252,6 +256,39 @@ TEST_F(PainterTest, CjkSymbolsAmongThePictographsAreWideWhereEmojiAreNot) {
       if (width == 40) {
         EXPECT_EQ(terminal_->Rows()[2], "范围(必填): Y\u3030\u303D\u3297Zab");
       }
+    }
+  }
+}
+
+// A pictograph that the terminal draws as nothing (tmux: Unicode 15's with
+// glibc 2.36) is shown escaped, wherever that terminal measured so, and
+// committed as typed; typing it, moving over it, erasing it and finishing
+// keep the screen what echo of what is shown leaves.
+TEST_F(PainterTest, PictographsDrawnAsNothingAreShownEscaped) {
+  const std::string text = "a\U0001FAE8b\U0001FA77\uFE0F\U0001FAF7\U0001F3FD\U0001FAE0c";
+  for (const DrawingCase& c : kDrawings) {
+    SCOPED_TRACE(c.name);
+    for (std::size_t width : {40, 17, 9}) {
+      SCOPED_TRACE("width " + std::to_string(width));
+      drawn_ = Drawn(c);
+      widths_ = WidthsFromMeasures(c.reported);
+      Start("范围: ", width, 8, 1);
+      ASSERT_NO_FATAL_FAILURE(Type(text));
+      if (width == 40) {
+        const std::string start = c.newest == 0 ? "a\\U0001fae8b" : "a\U0001FAE8b";
+        EXPECT_EQ(terminal_->Rows()[1].rfind("范围: " + start, 0), 0u) << terminal_->Rows()[1];
+      }
+      for (int i = 0; i < 5; ++i) ASSERT_NO_FATAL_FAILURE(Keys("\x1B[D"));
+      ASSERT_NO_FATAL_FAILURE(Keys("\x7F"));  // 🫨 goes
+      // Z after 🫷🏽, then 🫷🏽 goes.
+      ASSERT_NO_FATAL_FAILURE(Keys("\x1B[C\x1B[C\x1B[CZ\x1B[D\x7F"));
+      ASSERT_NO_FATAL_FAILURE(Type("\U0001FABF"));
+      EXPECT_EQ(buffer_.text(), "ab\U0001FA77\uFE0F\U0001FABFZ\U0001FAE0c");
+      ASSERT_NO_FATAL_FAILURE(Keys("\x05"));
+      terminal_->Feed(painter_->Finish(buffer_, true));
+      VirtualTerminal echo(width, 8, drawn_);
+      echo.Feed("L0\r\n范围: " + Shown(buffer_.text(), widths_) + "\r\n");
+      EXPECT_EQ(terminal_->Rows(), echo.Rows());
     }
   }
 }

@@ -115,6 +115,12 @@ const TableVersion kTableVersions[] = {
     // Versions not measured are drawn as the one before.
     {"only the older samples", 1, {}, {1, 1, 1, 1, 1, 1, 1, 1, 1}},
     {"up to 13.0 only", 2, {2, 2, 2, 2, 1}, {2, 2, 2, 2, 1, 1, 1, 1, 1}},
+    // tmux draws nothing at all for what its C library does not know (0:
+    // shown escaped), such as 15.0's pictographs with glibc 2.36.
+    {"Unicode 14, 15.0 drawn as nothing", 2, {2, 2, 2, 2, 2, 2, 0}, {2, 2, 2, 2, 2, 2, 2, 0, 0}},
+    {"Unicode 13, 14.0 drawn as nothing, 15.0 not measured", 2, {2, 2, 2, 2, 2, 0},
+     {2, 2, 2, 2, 2, 0, 0, 0, 0}},
+    {"9.0 drawn as nothing, 10.0 narrow", 2, {0, 1, 2, 2, 2, 2, 2}, {2, 0, 2, 2, 2, 2, 2, 2, 2}},
 };
 
 // The widths taken from a terminal with table `t`'s measures.
@@ -136,12 +142,59 @@ TEST(TerminalWidths, PictographsNewerThanTheTerminalsTableTakeOneColumn) {
     for (std::string_view p : pictographs) {
       const Runs runs = RunWidths(widths, p);
       ASSERT_EQ(runs.size(), 1u) << p;
-      drawn.push_back(runs[0]);
+      // One the terminal draws as nothing is shown escaped, as wide as its
+      // escaped form; any other as it is.
+      const Grapheme shown = ShownGrapheme(widths, p, NextGrapheme(p, 0));
+      if (shown.kind == Grapheme::Kind::kUndrawn) {
+        EXPECT_EQ(shown.width, EscapedForm(p).size()) << p;
+        drawn.push_back(0);
+      } else {
+        EXPECT_EQ(shown.kind, Grapheme::Kind::kText) << p;
+        drawn.push_back(runs[0]);
+      }
     }
     EXPECT_EQ(drawn, t.pictographs);
     // CJK characters are wide in every table.
     EXPECT_EQ(RunWidths(widths, "\u4E2D"), Runs{2});
     EXPECT_EQ(RunWidths(widths, "\U00020000"), Runs{2});
+  }
+}
+
+// What a terminal draws in no cell (tmux: 15.0's pictographs with glibc
+// 2.36) is shown escaped, the whole grapheme it starts; nothing else is,
+// and at the default widths (nothing measured) nothing is.
+TEST(TerminalWidths, WhatTheTerminalDrawsAsNothingIsShownEscaped) {
+  MeasuredColumns tmux{1, 1, 2, 4, 2, 2, {2, 2, 2, 2, 2, 2, 0}};
+  const TerminalWidths widths = WidthsFromMeasures(tmux);
+  const struct {
+    std::string_view text;
+    Grapheme::Kind shown;
+  } cases[] = {
+      {"\U0001FAE8", Grapheme::Kind::kUndrawn},                // 🫨 15.0
+      {"\U0001FA77\uFE0F", Grapheme::Kind::kUndrawn},          // 🩷 with a selector
+      {"\U0001FAF7\U0001F3FD", Grapheme::Kind::kUndrawn},      // 🫷🏽
+      {"\U0001FABF\u200D\U0001F525", Grapheme::Kind::kUndrawn},  // 🪿 joined
+      {"\U0001FAE0", Grapheme::Kind::kText},                   // 🫠 14.0
+      {"\U0001F600", Grapheme::Kind::kText},                   // 😀
+      {"\U0001F44D\U0001F3FD", Grapheme::Kind::kText},         // 👍🏽
+      {"\U0001F1E8\U0001F1F3", Grapheme::Kind::kText},         // 🇨🇳
+      {"\u3030", Grapheme::Kind::kText},                       // 〰
+      {"\u4E2D", Grapheme::Kind::kText},                       // 中
+      {"e\u0301", Grapheme::Kind::kText},
+      {"a", Grapheme::Kind::kText},
+      {"\u200B", Grapheme::Kind::kFormat},
+      {"\x01", Grapheme::Kind::kControl},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.text)));
+    const Grapheme typed = NextGrapheme(c.text, 0);
+    ASSERT_EQ(typed.length, c.text.size());
+    const Grapheme shown = ShownGrapheme(widths, c.text, typed);
+    EXPECT_EQ(shown.kind, c.shown);
+    EXPECT_EQ(shown.length, typed.length);
+    const bool escaped = c.shown == Grapheme::Kind::kUndrawn;
+    EXPECT_EQ(shown.width, escaped ? EscapedForm(c.text).size() : typed.width);
+    EXPECT_EQ(ShownGrapheme(TerminalWidths{}, c.text, typed).kind, typed.kind);
   }
 }
 
@@ -245,6 +298,11 @@ const UnexplainedCase kUnexplainedCases[] = {
      {1, 1, 2, 4, 6, 4, {2, 2, 3, 2, 2, 1, 1}},
      {{kWidthSamples[8], 3}}},
     {"all explained", {2, 2, 2, 2, 2, 2, {2, 2, 2, 2, 2, 2, 2}}, {}},
+    // A version's pictographs drawn as nothing (tmux) is a way of drawing;
+    // 😀 drawn as nothing is not.
+    {"a version drawn as nothing", {1, 1, 2, 4, 2, 2, {2, 2, 2, 2, 2, 2, 0}}, {}},
+    {"the oldest pictographs drawn as nothing", {1, 1, 0, 0, 0, 2},
+     {{kWidthSamples[2], 0}, {kWidthSamples[3], 0}, {kWidthSamples[4], 0}}},
 };
 
 TEST(TerminalWidths, MeasuresNoWayOfDrawingExplainsAreToldAndKeepTheDefaults) {
