@@ -26,6 +26,7 @@ import shutil
 import signal
 import sys
 import tempfile
+import threading
 import time
 import unicodedata
 
@@ -136,7 +137,11 @@ class Run:
         self.go_on = environment["GO_ON"] = os.path.join(self.scratch, "go-on")
         self.process = terminals.PtyProcess([SHELL, "-c", AFTER_THE_TOOL, "sh"] + command,
                                             environment, 80, 24, os.path.join(self.scratch, "work"))
-        self.pump = terminals.Pump(self.process, lambda data: None)
+        # Once the terminal has answered, it answers each request that comes
+        # after, at once: None before, then how much of its answers it wrote.
+        self.answered = None
+        self.answering = threading.Lock()
+        self.pump = terminals.Pump(self.process, lambda data: self.answer_new())
         self.pump.start()
 
     def wait_for(self, what, ready):
@@ -166,13 +171,28 @@ class Run:
         """The terminal's answers to every request written so far; cut, the
         last of them is cut after its fourth byte, and its rest comes late."""
         answers = answers_to(self.pump.output())
-        if not cut:
+        if cut:
+            at = answers.rindex(b"\x1b") + 4
+            self.process.write(answers[:at])
+            time.sleep(0.15)  # the terminal's lateness: the stimulus, not a wait for a state
+            self.process.write(answers[at:])
+        else:
             self.process.write(answers)
-            return
-        at = answers.rindex(b"\x1b") + 4
-        self.process.write(answers[:at])
-        time.sleep(0.15)  # the terminal's lateness: the stimulus, not a wait for a state
-        self.process.write(answers[at:])
+        with self.answering:
+            self.answered = len(answers)
+        self.answer_new()
+
+    def answer_new(self):
+        """Answers the requests written since the terminal last answered,
+        once it has begun to answer (the rest of the width probe, asked
+        once its first answers are in)."""
+        with self.answering:
+            if self.answered is None:
+                return
+            answers = answers_to(self.pump.output())
+            if len(answers) > self.answered:
+                self.process.write(answers[self.answered:])
+                self.answered = len(answers)
 
     def message(self):
         return dialogue.committed_message(self.scratch)
