@@ -27,6 +27,7 @@ import shutil
 import socket
 import subprocess
 import tempfile
+import time
 
 import terminals
 
@@ -155,6 +156,8 @@ class XServer:
 class Window:
     """A Konsole window of `columns` by `rows` cells running `command`."""
 
+    copies = 0
+
     def __init__(self, folder, command, columns, rows, directory):
         self.folder = folder
         self.columns, self.rows = columns, rows
@@ -205,22 +208,42 @@ class Window:
     def selection(self, rows):
         """History and screen (`rows` rows) as Konsole copies them: (lines,
         index of the screen's first row)."""
-        # The selection is ours until Konsole's Select All takes it, so that
-        # what is read is no older copy.
-        subprocess.run(["xclip", "-selection", "primary", "-i"], input=b"",
-                       env=self.environment, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, check=True, timeout=WAIT)
-        self.x_tool(["xdotool", "key", SELECT_ALL])
-        copied = terminals.wait_until(self._copied, lambda text: text is not None, WAIT,
-                                      "Konsole to copy its screen")
-        lines = rows_of_selection(copied)
+        lines = rows_of_selection(self._select_all())
         if len(lines) < rows:
             raise RuntimeError(f"Konsole copied {len(lines)} rows of a screen of {rows}")
         return lines, len(lines) - rows
 
-    def _copied(self):
-        read = self.x_tool(["xclip", "-selection", "primary", "-o", "-t", "text/html"],
-                           check=False)
+    def _select_all(self):
+        """Konsole's HTML copy of all it shows. The selection is first made
+        the driver's, with a text of its own, so that what is read is no
+        older copy."""
+        Window.copies += 1
+        mine = f"ccommit-konsole-{Window.copies}"
+        owner = subprocess.Popen(["xclip", "-quiet", "-selection", "primary", "-i"],
+                                 env=self.environment, stdin=subprocess.PIPE,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            owner.stdin.write(mine.encode())
+            owner.stdin.close()
+            terminals.wait_until(lambda: self._read("UTF8_STRING"), lambda text: text == mine,
+                                 WAIT, "the selection to be the driver's")
+            deadline = time.monotonic() + WAIT
+            while True:
+                # Typed again now and then, should a key be lost.
+                self.x_tool(["xdotool", "key", SELECT_ALL])
+                try:
+                    return terminals.wait_until(
+                        lambda: self._read("text/html"),
+                        lambda text: text not in (None, mine), 2, "Konsole to copy its screen")
+                except terminals.TimedOut:
+                    if time.monotonic() > deadline:
+                        raise
+        finally:
+            owner.kill()
+            owner.wait()
+
+    def _read(self, target):
+        read = self.x_tool(["xclip", "-selection", "primary", "-o", "-t", target], check=False)
         return read.stdout.decode("utf-8") if read.returncode == 0 else None
 
     def resize(self, columns, rows):
