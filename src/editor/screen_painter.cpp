@@ -211,7 +211,8 @@ std::string ScreenPainter::Resize(const EditBuffer& buffer, std::size_t width,
     // row, and the rows below it (the rest of the answer, not joined) are
     // erased with it.
     // Workaround(cursor-rows-joined): fails without it: PainterTest.
-    // ResizesAfterAnyEditsShowThePromptAndAnswerOnce (as Konsole).
+    // ResizesAfterAnyEditsShowThePromptAndAnswerOnce (as Konsole); emulator:
+    // konsole:default.
     up = 0;
     above_screen = window_.top() > 0;
   }

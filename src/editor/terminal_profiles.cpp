@@ -127,6 +127,7 @@ constexpr std::array kProfiles{
         .traits = {.cursor_rows_joined = true},
         .behaviour = {.reflow = Reflow::kLinesAboveCursor},
         .version_prefix = "Konsole ",
+        .emulator_configurations = "konsole:default",
     },
 };
 

@@ -1,6 +1,7 @@
 """The emulators and their configurations, by name."""
 
 import emacs_term_driver
+import konsole_driver
 import nvim_driver
 import screen_driver
 import terminals
@@ -19,6 +20,7 @@ DRIVERS = {
     "nvim": nvim_driver,
     "emacs-term": emacs_term_driver,
     "vim": vim_driver,
+    "konsole": konsole_driver,
 }
 
 ALL = [(emulator, configuration)
