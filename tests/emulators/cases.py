@@ -115,6 +115,16 @@ CASES = [
         Press("Home"),
         Type("Y"),
     ]),
+    # Widened with the cursor on the answer's second row: Konsole keeps
+    # only the line's first row, rewrapped, with the cursor on it.
+    Case("widened_with_the_cursor_on_the_second_row", BODY_PROMPT, [
+        Type("abcdefghij" * 12),
+        Press("Left", 20),
+        Resize(100, 24),
+        Type("Z"),
+        Press("End"),
+        Type("!"),
+    ]),
     Case("typed_key_by_key_then_shrunk", BODY_PROMPT,
          [Type(key) for key in KEY_BY_KEY] + [
              Resize(50, 24),
