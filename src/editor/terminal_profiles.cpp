@@ -118,6 +118,7 @@ constexpr std::array kProfiles{
         .traits = {.deleted_rows_kept = true},
         .behaviour = kLibvterm,
         .version_prefix = "libvterm(",
+        .emulator_configurations = "emacs-vterm:default",
     },
     // Its DA2 kind, 1, is shared with others: its version tells it.
     TerminalProfile{

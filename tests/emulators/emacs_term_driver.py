@@ -40,20 +40,21 @@ def lisp(value):
 
 
 class Daemon:
-    """An Emacs daemon on a socket of its own."""
+    """An Emacs daemon on a socket of its own, with `lisp` (a file of this
+    folder) loaded, which provides `feature`."""
 
-    def __init__(self, scratch):
+    def __init__(self, scratch, lisp="emacs_term.el", feature="term"):
         self.scratch = tempfile.mkdtemp(dir=scratch, prefix="emacs-")
         self.socket = os.path.join(self.scratch, "socket")
         environment = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.scratch,
                        "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8", "TERM": "dumb"}
         self.process = subprocess.Popen(
-            ["emacs", "-Q", f"--fg-daemon={self.socket}", "-l", os.path.join(HERE, "emacs_term.el")],
+            ["emacs", "-Q", f"--fg-daemon={self.socket}", "-l", os.path.join(HERE, lisp)],
             env=environment, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL, cwd=self.scratch)
         self.files = 0
-        terminals.wait_until(lambda: self.evaluate("(featurep 'term)", check=False), bool, 30,
-                             "the Emacs daemon to answer")
+        terminals.wait_until(lambda: self.evaluate(f"(featurep '{feature})", check=False) == "t",
+                             bool, 30, "the Emacs daemon to answer")
 
     def evaluate(self, expression, check=True):
         """What `expression` gives, as emacsclient prints it; None when the

@@ -1,6 +1,7 @@
 """The emulators and their configurations, by name."""
 
 import emacs_term_driver
+import emacs_vterm_driver
 import konsole_driver
 import nvim_driver
 import screen_driver
@@ -19,6 +20,7 @@ DRIVERS = {
     "urxvt": urxvt_driver,
     "nvim": nvim_driver,
     "emacs-term": emacs_term_driver,
+    "emacs-vterm": emacs_vterm_driver,
     "vim": vim_driver,
     "konsole": konsole_driver,
 }
