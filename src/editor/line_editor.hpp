@@ -35,10 +35,11 @@ namespace ccommit {
 //   keys       key_input -> key_decoder -> edit_buffer
 //                                  bytes read (never past the line) -> keys
 //                                  -> the answer and its cursor
-//   replies    width_probe -> terminal_reply -> awaited_replies
-//                                  what the terminal is asked, its replies
-//                                  told from keys, the widths measured
-//                                  (terminal_widths)
+//   replies    width_probe, probe_parts -> terminal_reply -> awaited_replies
+//                                  what the terminal is asked (the probe's
+//                                  first write, then its parts), its
+//                                  replies told from keys, the widths
+//                                  measured (terminal_widths)
 //   drawing    screen_painter: line_layout -> screen_frame -> row_update
 //              -> terminal_cursor / screen_window -> bytes
 //                                  where each character goes, the rows to

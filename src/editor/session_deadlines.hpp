@@ -26,8 +26,8 @@ class SessionDeadlines {
     kResizeReport,
     // The replies due, which a Ctrl-Z waits for before the tool stops.
     kStopAfterReplies,
-    // The end of the width probe's wait: the probe is asked again in parts
-    // when it ends with the probe answered only in part.
+    // The end of the wait for a resize's position report that holds up the
+    // next part of the width probe (probe_parts.hpp).
     kProbeParts,
     kCount,
   };

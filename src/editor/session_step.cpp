@@ -72,7 +72,7 @@ SessionStep::Result SessionStep::Feed(const SessionEvent& event, TimePoint now) 
     // there (a paste is drawn once, when it is all in).
     if (deadlines_.Passed(SessionDeadlines::kResizeReport, now)) SettleResize(result, std::nullopt);
     if (!deadlines_.IsSet(SessionDeadlines::kResizeReport) && !event.input_waiting &&
-        !AskWidthsAgain(result, now))
+        !AskNextProbePart(result, now))
       Show(result, painter_->Paint(buffer_));
   }
   CompleteResult(result, now);
@@ -173,7 +173,7 @@ bool SessionStep::StopsNow(Result& result, TimePoint now) {
   return true;
 }
 
-bool SessionStep::AskWidthsAgain(Result& result, TimePoint now) {
+bool SessionStep::AskNextProbePart(Result& result, TimePoint now) {
   const std::optional<std::size_t> part = replies_.PartDue(now);
   // In a window too narrow for the samples, the part waits for a wider one.
   if (!part || size_.columns < kProbeColumns) return false;

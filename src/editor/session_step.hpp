@@ -108,7 +108,7 @@ class SessionStep {
   bool StopsNow(Result& result, TimePoint now);
   // Writes the part of the width probe due, if any, over the prompt's
   // first row, and draws the prompt and answer again: true then.
-  bool AskWidthsAgain(Result& result, TimePoint now);
+  bool AskNextProbePart(Result& result, TimePoint now);
   void AskPositionAfterResize(Result& result, TimePoint now);
   void SettleResize(Result& result, std::optional<ScreenPoint> reported);
   void Finish(Result& result, bool line_end, EditedAnswer::End end);
