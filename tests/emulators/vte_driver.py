@@ -10,6 +10,8 @@ width VTE gives East Asian ambiguous characters (set_cjk_ambiguous_width).
 
 import ctypes
 import os
+import shutil
+import tempfile
 import sys
 import time
 import tty
@@ -174,8 +176,16 @@ class Driver:
         self.terminal, self.window = new_terminal(columns, rows, self.ambiguous)
         self.terminal.connect("child-exited", self._exited)
         spawned = []
+        # VTE sets the pty's modes (IUTF8) as it takes the pty, once the
+        # program has started: what it read before the program set its own
+        # modes would be written back over them. So the program starts only
+        # once VTE has taken the pty, when the gate file made here exists.
+        gate_directory = tempfile.mkdtemp(prefix="ccommit-vte-gate-")
+        gate = os.path.join(gate_directory, "go")
+        gated = ["/bin/sh", "-c", 'while [ ! -e "$1" ]; do sleep 0.01; done; shift; exec "$@"',
+                 "sh", gate]
         self.terminal.spawn_async(
-            Vte.PtyFlags.DEFAULT, directory or os.getcwd(), command,
+            Vte.PtyFlags.DEFAULT, directory or os.getcwd(), gated + list(command),
             [f"{name}={value}" for name, value in environment.items()],
             GLib.SpawnFlags.DEFAULT, None, None, -1, None,
             lambda _terminal, pid, error, *_: spawned.append((pid, error)))
@@ -183,6 +193,18 @@ class Driver:
         self.pid, error = spawned[0]
         if error:
             raise RuntimeError(f"VTE could not start {command}: {error}")
+        open(gate, "w").close()
+
+        def started():
+            try:
+                with open(f"/proc/{self.pid}/cmdline", "rb") as cmdline:
+                    return b"while [" not in cmdline.read()
+            except OSError:
+                return True  # it has ended already
+
+        # The gate goes once the program has passed it.
+        terminals.wait_until(started, bool, 30, "the program to start", pump=pump)
+        shutil.rmtree(gate_directory, ignore_errors=True)
 
     def _exited(self, _terminal, status):
         # A wait status.
