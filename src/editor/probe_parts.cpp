@@ -18,11 +18,7 @@ std::size_t ProbeParts::LastSample(std::size_t part) {
 
 std::string ProbeParts::Request(std::size_t part) {
   std::string out;
-  for (std::size_t i = FirstSample(part); i < LastSample(part); ++i) {
-    out += '\r';
-    out += kWidthSamples[i];
-    out += kCursorPositionRequest;
-  }
+  AppendProbeSamples(out, FirstSample(part), LastSample(part));
   if (part == kSampleParts) {
     // What the terminal is: it answers for itself, as its environment,
     // inherited, may not.
@@ -30,9 +26,7 @@ std::string ProbeParts::Request(std::size_t part) {
     out += kTerminalVersionRequest;
     out += kSecondaryAttributesRequest;
   }
-  out += '\r';
-  AppendCursorForward(out, EndMark(part) - 1);
-  out += kCursorPositionRequest;
+  AppendProbeMark(out, EndMark(part));
   out += '\r';
   return out;
 }

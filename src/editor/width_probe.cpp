@@ -15,14 +15,21 @@ bool MayBeKey(const TerminalReply& report) {
   return report.row == 1 && report.column >= 2 && report.column <= kLastKeyModifier;
 }
 
-// The cursor to `column` of its row, and where it is asked.
-void AppendMark(std::string& out, std::size_t column) {
+}  // namespace
+
+void AppendProbeMark(std::string& out, std::size_t column) {
   out += '\r';
   AppendCursorForward(out, column - 1);
   out += kCursorPositionRequest;
 }
 
-}  // namespace
+void AppendProbeSamples(std::string& out, std::size_t first, std::size_t last) {
+  for (std::size_t i = first; i < last; ++i) {
+    out += '\r';
+    out += kWidthSamples[i];
+    out += kCursorPositionRequest;
+  }
+}
 
 std::optional<std::size_t>& SampleColumns(MeasuredColumns& measured, std::size_t sample) {
   std::optional<std::size_t>* const classes[] = {
@@ -36,13 +43,9 @@ std::optional<std::size_t>& SampleColumns(MeasuredColumns& measured, std::size_t
 
 std::string WidthProbe::Request(const ProbeMarks& marks) {
   std::string out;
-  AppendMark(out, marks.start);
-  for (std::size_t i = 0; i < kFirstSamples; ++i) {
-    out += '\r';
-    out += kWidthSamples[i];
-    out += kCursorPositionRequest;
-  }
-  AppendMark(out, marks.end);
+  AppendProbeMark(out, marks.start);
+  AppendProbeSamples(out, 0, kFirstSamples);
+  AppendProbeMark(out, marks.end);
   out += '\r';
   out += kEraseToEndOfLine;
   out += kDeviceAttributesRequest;

@@ -25,6 +25,14 @@ ExplainedMeasures ExplainProbeAnswer(const MeasuredColumns& measured,
 // `measured`.
 std::optional<std::size_t>& SampleColumns(MeasuredColumns& measured, std::size_t sample);
 
+// Appends what asks where the cursor is at `column` (from 1) of its row: CR,
+// the cursor moved right, a position request (DSR 6).
+void AppendProbeMark(std::string& out, std::size_t column);
+// Appends, for each of kWidthSamples[first, last), CR, the sample drawn
+// from the row's first column, and a position request: the reply's column,
+// less one, is the sample's width.
+void AppendProbeSamples(std::string& out, std::size_t first, std::size_t last);
+
 // Asks the terminal, once, how wide it draws the characters that terminals
 // disagree on (kWidthSamples: one of each class, and a pictograph of each
 // Unicode version that added wide ones, which tells how old the terminal's
